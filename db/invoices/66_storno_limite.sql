@@ -902,6 +902,59 @@ create index doc_poz_fact_discount on doc_poz (data_doc, tip_doc, nr_doc)
     and ((cant < 0 and coalesce(pret, 0) >= 0) or (cant > 0 and pret < 0))
     and (tip_doc_initial is null or tip_doc_initial not in ('FactCI', 'FactCE'));
 
+-- What o_fact_stornare gives of one line, as a row.
+create type o_fact_stornare_rand as (
+  scv integer, articol varchar, cant numeric, pret numeric, proc_tva numeric, val numeric, val_tva numeric,
+  cant_stornata numeric, val_stornata numeric, val_tva_stornata numeric, cant_directa numeric, val_directa numeric,
+  prin o_doc_cheie[], sursa_data date, sursa_tip varchar, sursa_nr varchar, sursa_scv integer,
+  sursa_articol varchar, sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric,
+  sursa_val_stornat numeric, datorat numeric, datorat_stornat numeric);
+
+-- The lines of an invoice counted together when the first of them queued
+-- for the check at commit is checked (what each owes reads its invoice's
+-- discount shares, which one line alone would read again for each line):
+-- each row waits for its own line's check, which takes it out; a line
+-- queued again (changed meanwhile) loses its row. The rows never outlive
+-- their transaction.
+create unlogged table doc_storno_calcul (
+  tranzactie xid8 not null default pg_current_xact_id(),
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  r o_fact_stornare_rand not null,
+  discount boolean not null, -- its invoice has discount lines of its own (o_fact_are_discount)
+  constraint doc_storno_calcul_pk primary key (tranzactie, data_doc, tip_doc, nr_doc, scv)
+);
+
+-- A line's counted row taken out (null when none); always through the key, whatever plan a session
+-- kept (as o_doc_storno_de_verificat_scoate).
+create function o_doc_storno_calcul_scoate(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns doc_storno_calcul
+language plpgsql set enable_seqscan = off as $$
+declare
+  v doc_storno_calcul;
+begin
+  delete from doc_storno_calcul c
+   where (c.tranzactie, c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pg_current_xact_id(), pdata_doc, ptip_doc, pnr_doc,
+                                                                  pscv)
+  returning c.* into v;
+  return v;
+end $$;
+
+-- Whether a client invoice has discount lines of its own (o_fact_poz_e_discount; the partial index
+-- doc_poz_fact_discount holds its lines that may be).
+create function o_fact_are_discount(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language sql stable as $$
+  select exists (select from doc_poz p
+                  where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                    and p.tip_doc in ('FactCI', 'FactCE')
+                    and ((p.cant < 0 and coalesce(p.pret, 0) >= 0) or (p.cant > 0 and p.pret < 0))
+                    and (p.tip_doc_initial is null or p.tip_doc_initial not in ('FactCI', 'FactCE'))
+                    and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
+                                              p.nr_doc_initial, p.scv_initial))
+$$;
+
 -- The refusal of a client invoice reversed past what it billed (nothing for
 -- a valid one within it, for any other document or none): its line pscv, in
 -- quantity and value; its whole, in what its client owes, when pscv is 0,
@@ -915,12 +968,17 @@ create index doc_poz_fact_discount on doc_poz (data_doc, tip_doc, nr_doc)
 -- "for no key update", the lock its kept totals take: a session that holds
 -- it never waits for the key share of another session writing its lines.
 create function o_fact_storno_refuz(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
-                                    px_data date default null, px_tip text default null, px_nr text default null)
+                                    px_data date default null, px_tip text default null, px_nr text default null,
+                                    plot boolean default false)
 returns void
 language plpgsql as $$
 declare
   d doc;
   r record;
+  vr o_fact_stornare_rand;
+  vc doc_storno_calcul;
+  vare boolean := false;
+  vlinii integer[];
   t record;
   vx o_doc_cheie := row(px_data, px_tip, px_nr);
   vprin text;
@@ -958,14 +1016,41 @@ begin
     -- invoice's lines of negative value read through doc_poz_fact_discount, never all its lines:
     -- each line of an invoice is checked, o_fact_discounturi read per line would cost the square
     -- of its lines)
-    vtot := exists (select from doc_poz p
-                     where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-                       and p.tip_doc in ('FactCI', 'FactCE')
-                       and ((p.cant < 0 and coalesce(p.pret, 0) >= 0) or (p.cant > 0 and p.pret < 0))
-                       and (p.tip_doc_initial is null or p.tip_doc_initial not in ('FactCI', 'FactCE'))
-                       and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
-                                                 p.nr_doc_initial, p.scv_initial));
-    for r in select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) loop
+    vtot := null;
+    -- its line: counted already with the first line of its invoice checked (plot: the check at commit),
+    -- else with the lines of its invoice still queued, else alone
+    if plot then
+      vc := o_doc_storno_calcul_scoate(pdata_doc, ptip_doc, pnr_doc, pscv);
+      if vc.scv is null then
+        vlinii := array(select x.scv from doc_storno_de_verificat x
+                         where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc) = (pg_current_xact_id(), pdata_doc,
+                                                                                  ptip_doc, pnr_doc)
+                           and x.scv <> 0 and x.scv <> pscv);
+        if cardinality(vlinii) > 0 then
+          vtot := o_fact_are_discount(pdata_doc, ptip_doc, pnr_doc);
+          insert into doc_storno_calcul (data_doc, tip_doc, nr_doc, scv, r, discount)
+          select pdata_doc, ptip_doc, pnr_doc, x.scv, row(x.*)::o_fact_stornare_rand, vtot
+            from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, plinii => vlinii || pscv) x
+          on conflict (tranzactie, data_doc, tip_doc, nr_doc, scv) do update
+             set r = excluded.r, discount = excluded.discount;
+          perform set_config('qir.storno_calcul', pg_current_xact_id()::text, true);
+          vc := o_doc_storno_calcul_scoate(pdata_doc, ptip_doc, pnr_doc, pscv);
+        end if;
+      end if;
+      if vc.scv is not null then
+        vr := vc.r;
+        vtot := vc.discount;
+        vare := true;
+      end if;
+    end if;
+    if vtot is null then
+      vtot := o_fact_are_discount(pdata_doc, ptip_doc, pnr_doc);
+    end if;
+    if not vare then
+      select x.* into vr from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) x;
+      vare := found;
+    end if;
+    for r in select (v.r).* from (select vr as r) v where vare loop
       if r.val_tva_stornata > r.val_tva then
         vtot := true;
       end if;
@@ -1150,6 +1235,17 @@ begin
                                               c.scv_initial) b;
 end $$;
 
+-- The counted rows of lines queued again dropped (through the key; called
+-- only in a transaction that counted some, qir.storno_calcul).
+create function o_doc_storno_calcul_uita(plinii o_doc_poz_cheie[]) returns void
+language plpgsql set enable_seqscan = off as $$
+begin
+  delete from doc_storno_calcul c
+   using (select distinct (u).data_doc, (u).tip_doc, (u).nr_doc, (u).scv from unnest(plinii) u) k
+   where (c.tranzactie, c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pg_current_xact_id(), k.data_doc, k.tip_doc,
+                                                                  k.nr_doc, k.scv);
+end $$;
+
 -- Queues lines (scv 0: invoices as a whole) for the check at commit, with
 -- the changed document px (another document than the invoice, when one of
 -- its changes is).
@@ -1157,6 +1253,10 @@ create function o_fact_storno_de_verificat(plinii o_doc_poz_cheie[], px_data dat
 returns void
 language plpgsql as $$
 begin
+  -- a line queued again is counted again
+  if current_setting('qir.storno_calcul', true) = pg_current_xact_id()::text then
+    perform o_doc_storno_calcul_uita(plinii);
+  end if;
   insert into doc_storno_de_verificat as q (data_doc, tip_doc, nr_doc, scv, data_doc_x, tip_doc_x, nr_doc_x)
   select k.data_doc, k.tip_doc, k.nr_doc, k.scv, px_data, px_tip, px_nr
     from (select distinct (u).data_doc, (u).tip_doc, (u).nr_doc, (u).scv
@@ -1337,7 +1437,8 @@ declare
 begin
   q := o_doc_storno_de_verificat_scoate(new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc, new.scv);
   if q.nr_doc is not null then
-    perform o_fact_storno_refuz(q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.data_doc_x, q.tip_doc_x, q.nr_doc_x);
+    perform o_fact_storno_refuz(q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.data_doc_x, q.tip_doc_x, q.nr_doc_x,
+                                true);
   end if;
   return null;
 end $$;
