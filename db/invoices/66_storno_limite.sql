@@ -991,7 +991,11 @@ begin
     return;
   end if;
   if pscv <> 0 and not o_doc_poz_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc, pscv) then
-    -- nothing credits the line: only what red invoices linked to it take may pass its value
+    -- nothing credits the line: only what red invoices linked to it take may pass its value (a row counted
+    -- for it with its invoice's other lines is dropped)
+    if plot and current_setting('qir.storno_calcul', true) = pg_current_xact_id()::text then
+      perform o_doc_storno_calcul_scoate(pdata_doc, ptip_doc, pnr_doc, pscv);
+    end if;
     if exists (select from doc_dimin m
                 where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (pdata_doc, ptip_doc, pnr_doc)) then
       perform o_fact_storno_de_verificat(array[row(pdata_doc, ptip_doc, pnr_doc, 0)::o_doc_poz_cheie],
