@@ -1016,10 +1016,9 @@ begin
     return;
   end if;
   if pscv <> 0 then
-    -- its own discount lines make its whole less than its lines: the whole is checked too (the
-    -- invoice's lines of negative value read through doc_poz_fact_discount, never all its lines:
-    -- each line of an invoice is checked, o_fact_discounturi read per line would cost the square
-    -- of its lines)
+    -- its own discount lines make its whole less than its lines: the whole is checked too (whether it has
+    -- any, o_fact_are_discount, asked once with the lines counted together; o_fact_discounturi read per
+    -- line would cost the square of its lines)
     vtot := null;
     -- its line: counted already with the first line of its invoice checked (plot: the check at commit),
     -- else with the lines of its invoice still queued, else alone

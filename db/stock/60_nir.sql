@@ -799,18 +799,22 @@ begin
   -- reversed in part takes its rest (counted under the source's lock, before
   -- the copy's own lines existed); a credit line reversed already goes
   if vstornat then
+    -- (the source's lines that go read once, their copies taken out by key: a join of the copy's lines,
+    -- guessed few, with the source's read the source once per line)
     delete from doc_poz p
-     using doc_poz o
      where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3)
-       and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (s.data_doc, s.tip_doc, s.nr_doc, p.scv)
-       and ((o.cant > 0 and coalesce(o.pret, 0) >= 0 and not (vprop ? o.scv::text))
-            or (not (o.cant > 0 and coalesce(o.pret, 0) >= 0)
-                and not (vfacturata and o_fact_poz_e_discount(o.tip_doc, o.cant, o.pret, o.data_doc_initial,
-                                                              o.tip_doc_initial, o.nr_doc_initial, o.scv_initial))
-                and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
-                             where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
-                                    x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
-                               and x.tip_doc = o.tip_doc and d.data_anulare is null)));
+       and p.scv = any (array(
+             select o.scv from doc_poz o
+              where (o.data_doc, o.tip_doc, o.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+                and ((o.cant > 0 and coalesce(o.pret, 0) >= 0 and not (vprop ? o.scv::text))
+                     or (not (o.cant > 0 and coalesce(o.pret, 0) >= 0)
+                         and not (vfacturata and o_fact_poz_e_discount(o.tip_doc, o.cant, o.pret, o.data_doc_initial,
+                                                                       o.tip_doc_initial, o.nr_doc_initial,
+                                                                       o.scv_initial))
+                         and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
+                                      where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                             x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                                        and x.tip_doc = o.tip_doc and d.data_anulare is null)))));
     -- each billed line left: exactly what it still owes, a line split in two where one cannot land on it
     -- (the lines changed in one statement: the header's totals move once, not once per line)
     for q in select e.key::integer as scv, (e.value ->> 0)::numeric as cant, (e.value ->> 1)::numeric as datorat,
