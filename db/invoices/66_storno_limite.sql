@@ -1458,14 +1458,18 @@ create constraint trigger doc_storno_de_verificat
 create function o_fact_poate_fi_stornata(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
 language plpgsql stable as $$
 begin
+  -- (the invoice's sources first, each looked up by its key: a join the planner turned around read the
+  -- invoice's lines once per credit of any document)
   return exists (select from doc_poz x
                   where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc))
       or exists (select from doc_dimin m
                   where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (pdata_doc, ptip_doc, pnr_doc))
       or exists (select from o_fact_surse(pdata_doc, ptip_doc, pnr_doc) u
-                   join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
-                                     = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
-                  where x.cant < 0 or x.pret < 0);
+                  cross join lateral (select from doc_poz x
+                                       where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                                             = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                                         and (x.cant < 0 or x.pret < 0)
+                                       limit 1) x);
 end $$;
 
 -- The client invoices (other than itself) whose lines a client invoice's
