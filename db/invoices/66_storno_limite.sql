@@ -1242,11 +1242,15 @@ end $$;
 -- only in a transaction that counted some, qir.storno_calcul).
 create function o_doc_storno_calcul_uita(plinii o_doc_poz_cheie[]) returns void
 language plpgsql set enable_seqscan = off as $$
+declare
+  k o_doc_poz_cheie;
 begin
-  delete from doc_storno_calcul c
-   using (select distinct (u).data_doc, (u).tip_doc, (u).nr_doc, (u).scv from unnest(plinii) u) k
-   where (c.tranzactie, c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pg_current_xact_id(), k.data_doc, k.tip_doc,
-                                                                  k.nr_doc, k.scv);
+  -- one key at a time (a join with the keys read the transaction's counted rows whole for each call)
+  foreach k in array coalesce(plinii, '{}') loop
+    delete from doc_storno_calcul c
+     where (c.tranzactie, c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pg_current_xact_id(), k.data_doc, k.tip_doc,
+                                                                    k.nr_doc, k.scv);
+  end loop;
 end $$;
 
 -- Queues lines (scv 0: invoices as a whole) for the check at commit, with
