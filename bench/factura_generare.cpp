@@ -31,7 +31,19 @@
 //                        refusals in one query, every row in one insert, into
 //                        doc_poz_fara_verificari (no trigger); the check
 //                        before timing runs it into doc_poz
-// The growth from 10,000 to 100,000 lines of each side is in the table: a
+//   BM_FacturaCopieRosie_Ours/{2000,20000}  the red copy
+//                        (o_fact_copiere_doc_rosu_negru) of a committed
+//                        invoice of n goods lines at two VAT rates, with a
+//                        discount line per rate and one piece of its first
+//                        line credited already (so each line is credited
+//                        exactly what it still owes, its discount share
+//                        counted), and its commit with every check
+//   BM_FacturaCopieRosie_Base/{2000,20000}  the same red header and the same
+//                        red lines (as our side wrote them, kept before
+//                        timing) in one statement into
+//                        doc_poz_fara_verificari (no trigger), committed
+// The growth from 10,000 to 100,000 lines (2,000 to 20,000 for the red
+// copy) of each side is in the table: a
 // cost per line that grows with the invoice shows there, even where both
 // sides paid it.
 // Before timing, each pair runs both sides over a table of cases (the timed
@@ -785,6 +797,136 @@ void BM_FacturaPozitii_Base(benchmark::State& st) {
     onCommittedLines(st, "doc_poz_fara_verificari", true);
 }
 
+// ------------------------------------------------------------ the red copy
+
+// The red copy's source: the invoice FGR<n> of 29.11.2026, n goods lines
+// (prices of three decimals, two VAT rates), a discount line per VAT rate
+// typed on it, and a red invoice FGR<n>C crediting one piece of its first
+// line; made and committed once per size (untimed).
+QString copySource(long long n) {
+    const QString nr = QStringLiteral("FGR%1").arg(n);
+    if (conn().scalar("select count(*) from doc where data_doc = '2026-11-29' and tip_doc = 'FactCI' and nr_doc = :n",
+                      {{"n", Value(nr)}}).asInt64() == 0) {
+        const Params p{{"nr", Value(nr)}, {"nrc", Value(nr + QStringLiteral("C"))}, {"n", Value(qint64(n))}};
+        conn().begin();
+        conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                    "values ('2026-11-29', 'FactCI', :nr, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
+        conn().exec("insert into doc_poz (scv, data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                    "select i, '2026-11-29', 'FactCI', :nr, 'FG' || (i % 500 + 1), 'BUC', 1 + i % 9, "
+                    "10.125 + i % 7, case when (i % 500 + 1) % 3 = 0 then 9 else 19 end "
+                    "from generate_series(1, cast(:n as integer)) i", p);
+        conn().exec("insert into doc_poz (scv, data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                    "(cast(:n as integer) + 1, '2026-11-29', 'FactCI', :nr, 'FG1', 'BUC', 1, "
+                    " -round(cast(:n as numeric) * 3.1, 2), 19), "
+                    "(cast(:n as integer) + 2, '2026-11-29', 'FactCI', :nr, 'FG3', 'BUC', 1, "
+                    " -round(cast(:n as numeric) * 1.7, 2), 9)", p);
+        conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                    "values ('2026-11-29', 'FactCI', :nrc, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
+        conn().exec("insert into doc_poz (scv, data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                    "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) "
+                    "select 1, '2026-11-29', 'FactCI', :nrc, articol, um, -1, pret, proc_tva, data_doc, tip_doc, "
+                    "nr_doc, scv from doc_poz where data_doc = '2026-11-29' and tip_doc = 'FactCI' and nr_doc = :nr "
+                    "and scv = 1", p);
+        conn().commit();
+        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_discount");
+    }
+    return nr;
+}
+
+// The red lines a side wrote (every column but the stamp and the number), in line order.
+QString redLines(const char* table, const QString& nr) {
+    return conn()
+        .scalar(QStringLiteral("select jsonb_agg(to_jsonb(p) - 'ultima_modif_data' - 'ultima_modif_emitent' - 'nr_doc' "
+                               "order by p.scv)::text from %1 p where p.data_doc = '2026-11-30' "
+                               "and p.tip_doc = 'FactCI' and p.nr_doc = :n")
+                    .arg(QLatin1String(table)),
+                {{"n", Value(nr)}})
+        .asString();
+}
+
+// Our red copy of FGR<n>, rolled back, once per size before timing: its lines
+// kept (the baseline writes them) in the table copie_rosie_<n>. Checked: one
+// red line (or two, split to land on the cent) per goods line, none for the
+// discount lines, and the source owes exactly nothing after it (the value
+// with VAT of its lines, of the first credit's and of the copy's add up to 0.00).
+bool keptRedCopy(benchmark::State& st, long long n) {
+    static std::map<long long, bool> kept;
+    auto it = kept.find(n);
+    if (it == kept.end()) {
+        const QString nr = copySource(n);
+        const Params p{{"nr", Value(nr)}, {"r", Value(nr + QStringLiteral("R"))}};
+        conn().begin();
+        conn().exec("select o_fact_copiere_doc_rosu_negru('2026-11-30', 'FactCI', :r, '2026-11-29', 'FactCI', :nr, "
+                    "'QIR', null, true)", p);
+        const Result check = conn().exec(
+            "select (select count(distinct scv_initial) from doc_poz where data_doc = '2026-11-30' "
+            "        and tip_doc = 'FactCI' and nr_doc = :r), "
+            "       (select sum(o_doc_poz_val_cu_tva(cant, pret, proc_tva)) "
+            "          from doc_poz where (data_doc, tip_doc, nr_doc) in (('2026-11-29', 'FactCI', :nr), "
+            "               ('2026-11-29', 'FactCI', :nr || 'C'), ('2026-11-30', 'FactCI', :r)))", p);
+        const bool good = check.value(0, 0).asInt64() == n && check.value(0, 1).asString() == QLatin1String("0.00");
+        if (!good)
+            std::fprintf(stderr, "red copy of %lld lines: %lld lines reversed, %s left owed\n", n,
+                         (long long)check.value(0, 0).asInt64(), qPrintable(check.value(0, 1).asString()));
+        const QString lines = redLines("doc_poz", nr + QStringLiteral("R"));
+        conn().rollback();
+        conn().execCommand(QStringLiteral("drop table if exists copie_rosie_%1").arg(n));
+        conn().exec(QStringLiteral("create table copie_rosie_%1 as select * from jsonb_populate_recordset("
+                                   "null::doc_poz, cast(:l as jsonb))").arg(n),
+                    {{"l", Value(lines)}});
+        it = kept.emplace(n, good).first;
+    }
+    if (!it->second) st.SkipWithError("the red copy does not leave its invoice owing exactly nothing");
+    return it->second;
+}
+
+// Each iteration: the red copy written and committed (timed), then deleted
+// again in a committed transaction of its own and the tables vacuumed
+// (untimed). Checked after the last one: the two sides wrote the same lines.
+void onRedCopy(benchmark::State& st, bool ours) {
+    const long long n = st.range(0);
+    if (!keptRedCopy(st, n)) return;
+    const QString nr = copySource(n), red = nr + QStringLiteral("R");
+    const Params p{{"nr", Value(nr)}, {"r", Value(red)}};
+    const QString bare = QStringLiteral(
+        "insert into doc_poz_fara_verificari select (jsonb_populate_record(null::doc_poz, "
+        "to_jsonb(k) || jsonb_build_object('nr_doc', cast(:r as text)))).* from copie_rosie_%1 k order by k.scv")
+                             .arg(n);
+    QString written;
+    for (auto _ : st) {
+        st.PauseTiming();
+        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_fara_verificari, doc_poz_discount");
+        st.ResumeTiming();
+        conn().begin();
+        if (ours) {
+            conn().exec("select o_fact_copiere_doc_rosu_negru('2026-11-30', 'FactCI', :r, '2026-11-29', 'FactCI', "
+                        ":nr, 'QIR', null, true)", p);
+        } else {
+            conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                        "values ('2026-11-30', 'FactCI', :r, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
+            conn().exec(bare, p);
+        }
+        conn().commit();
+        st.PauseTiming();
+        written = redLines(ours ? "doc_poz" : "doc_poz_fara_verificari", red);
+        conn().begin();
+        conn().execCommand("delete from doc_poz_fara_verificari");
+        conn().exec("delete from doc where data_doc = '2026-11-30' and tip_doc = 'FactCI' and nr_doc = :r", p);
+        conn().commit();
+        st.ResumeTiming();
+    }
+    if (written != conn().scalar(QStringLiteral("select jsonb_agg(to_jsonb(k) - 'ultima_modif_data' - "
+                                                "'ultima_modif_emitent' - 'nr_doc' order by k.scv)::text "
+                                                "from copie_rosie_%1 k").arg(n)).asString()) {
+        std::fprintf(stderr, "red copy of %lld lines: the side wrote other lines than kept\n", n);
+        st.SkipWithError("the two sides write other red lines");
+    }
+    st.counters["lines"] = double(n);
+}
+
+void BM_FacturaCopieRosie_Ours(benchmark::State& st) { onRedCopy(st, true); }
+void BM_FacturaCopieRosie_Base(benchmark::State& st) { onRedCopy(st, false); }
+
 BENCHMARK(BM_FacturaDinAvize_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FacturaDinAvize_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FacturaDinAvizeSeparat_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -797,6 +939,8 @@ BENCHMARK(BM_ImportExcel_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_ImportExcel_Base)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FacturaPozitii_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FacturaPozitii_Base)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaCopieRosie_Ours)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaCopieRosie_Base)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -113,10 +113,12 @@ if other:
         print(f"{n:<{width}}{c:>10.2f} ms{w:>10.2f} ms{rate}{extra}")
 def measured(t):
     return t[1] if t[2] else t[0]
-# how each operation grows from one size to ten times it, our side and the
-# baseline's (on the clock of its row): a cost that grows faster than the
-# rows shows here even where the ratio to a baseline paying it too hides it
-for lo, hi, label in [(10000, 100000, "10,000"), (100000, 1000000, "100,000")]:
+# how each operation grows from one size to ten times it (10,000 to 100,000,
+# 100,000 to 1,000,000, and any other size measured beside ten times it, e.g.
+# the red copy's 2,000 and 20,000 lines), our side and the baseline's (on the
+# clock of its row): a cost that grows faster than the rows shows here even
+# where the ratio to a baseline paying it too hides it
+for lo, hi, label in [(s, s * 10, f"{s:,}") for s in sizes if s and s * 10 in sizes]:
     rows = []
     for op in ops:
         if (op, hi, "Ours") not in times or (op, lo, "Ours") not in times:

@@ -476,21 +476,38 @@ create function o_fact_datorat(pdata_doc date, ptip_doc text, pnr_doc text, pscv
 returns table (scv integer, cant numeric, pret numeric, proc_tva numeric, val numeric, val_tva numeric,
                disc_val numeric, disc_tva numeric, datorat numeric)
 language sql stable as $$
-  with c as (
-    select c.scv_tinta, sum(c.val) as v, sum(c.val_tva) as vt
-      from o_fact_discount_repartizare(pdata_doc, ptip_doc, pnr_doc, true) c
-     group by c.scv_tinta
-  )
-  select p.scv, p.cant, coalesce(p.pret, 0), p.proc_tva, o_doc_poz_val(p.cant, p.pret),
-         o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva), coalesce(c.v, 0), coalesce(c.vt, 0),
-         case when d.tip_doc_fel = 'Taxare Inversa' then o_doc_poz_val(p.cant, p.pret) - coalesce(c.v, 0)
-              else o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva) - coalesce(c.vt, 0) end
+  -- the lines and their shares side by side, grouped by line: one pass over the invoice whatever the
+  -- planner guesses of their number (a join of the two, guessed tiny inside the transaction writing the
+  -- lines, read the shares once per line)
+  select x.scv, x.cant, x.pret, x.proc_tva, o_doc_poz_val(x.cant, x.pret),
+         o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva), x.v, x.vt,
+         case when d.tip_doc_fel = 'Taxare Inversa' then o_doc_poz_val(x.cant, x.pret) - x.v
+              else o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva) - x.vt end
     from doc d
-    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
-    left join c on c.scv_tinta = p.scv
+    cross join lateral (
+      select y.scv, max(y.cant) as cant, max(y.pret) as pret, max(y.proc_tva) as proc_tva,
+             coalesce(sum(y.v), 0) as v, coalesce(sum(y.vt), 0) as vt
+        from (select p.scv, p.cant, coalesce(p.pret, 0) as pret, p.proc_tva, null::numeric as v,
+                     null::numeric as vt, true as linie
+                from doc_poz p
+               where (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+                 and p.cant > 0 and coalesce(p.pret, 0) >= 0
+                 and (pscv is null or p.scv = pscv)
+              union all
+              select c.scv_tinta, null, null, null, c.val, c.val_tva, false
+                from o_fact_discount_repartizare(d.data_doc, d.tip_doc, d.nr_doc, true) c
+               where pscv is null or c.scv_tinta = pscv) y
+       group by y.scv
+      having bool_or(y.linie)) x
    where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-     and p.cant > 0 and coalesce(p.pret, 0) >= 0
-     and (pscv is null or p.scv = pscv)
+$$;
+
+-- The lowest price a piece of a discounted billed line's goods is credited
+-- at as its goods (what it owes a piece, without VAT, less the cent a split
+-- credit line may round): null for a line without discount.
+create function o_fact_poz_pret_minim(pval numeric, pdisc_val numeric, pcant numeric) returns numeric
+language sql immutable parallel safe as $$
+  select case when pdisc_val > 0 and pcant > 0 then trunc((pval - pdisc_val) / pcant, 2) - 0.01 end
 $$;
 
 -- An amount (in cents) split in proportion to weights (pcote, their sizes),
@@ -551,15 +568,18 @@ $$;
 -- The lines of the document pexcept are left out.
 create function o_doc_poz_credite(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, ppret numeric,
                                   pmoneda text, pcurs numeric, pexcept_data date, pexcept_tip text,
-                                  pexcept_nr text)
+                                  pexcept_nr text, ppret_minim numeric default null, ppret_minim_dat boolean default false)
 returns table (data_doc date, tip_doc varchar, nr_doc varchar, cant numeric, val numeric, val_tva numeric)
 language sql stable as $$
   with m as (
-    -- a discounted billed line: the lowest price a piece of its goods is credited at (what it owes a piece,
-    -- without VAT, less the cent a split credit line may round)
-    select trunc((z.val - z.disc_val) / z.cant, 2) - 0.01 as pmin
+    -- a discounted billed line: the lowest price a piece of its goods is credited at (o_fact_poz_pret_minim;
+    -- given, ppret_minim_dat, by a caller that counted the invoice's lines at once)
+    select o_fact_poz_pret_minim(z.val, z.disc_val, z.cant) as pmin
       from o_fact_datorat(pdata_doc, ptip_doc, pnr_doc, pscv) z
-     where ppret is not null and ptip_doc in ('FactCI', 'FactCE') and z.disc_val > 0 and z.cant > 0
+     where not ppret_minim_dat and ppret is not null and ptip_doc in ('FactCI', 'FactCE') and z.disc_val > 0
+       and z.cant > 0
+    union all
+    select ppret_minim where ppret_minim_dat and ptip_doc in ('FactCI', 'FactCE')
   ), c as (
     -- the credit lines naming it, but for those of several source lines
     select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, abs(x.cant) as cant,
@@ -675,7 +695,7 @@ $$;
 -- into a credit) is a line billing 0. Of the line pscv only, when given.
 create function o_fact_stornare(pdata_doc date, ptip_doc text, pnr_doc text, pexcept_data date default null,
                                 pexcept_tip text default null, pexcept_nr text default null,
-                                pscv integer default null)
+                                pscv integer default null, plinii integer[] default null)
 returns table (scv integer, articol varchar, cant numeric, pret numeric, proc_tva numeric, val numeric,
                val_tva numeric, cant_stornata numeric, val_stornata numeric, val_tva_stornata numeric,
                cant_directa numeric, val_directa numeric, prin o_doc_cheie[],
@@ -685,18 +705,37 @@ returns table (scv integer, articol varchar, cant numeric, pret numeric, proc_tv
 language plpgsql stable as $$
 #variable_conflict use_column
 begin
+-- (the sets below meet by grouping or window, never by a join of two of them: inside the transaction
+-- writing an invoice's lines the planner guesses them tiny, and a nested loop between two of them cost
+-- the square of the lines; each line's own reads go by its keys)
 return query
 with f as (
   select d.data_doc, d.tip_doc, d.nr_doc, d.moneda, d.curs, d.tip_doc_fel = 'Taxare Inversa' as fara_tva from doc d
    where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
      and d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+), lb as (
+  -- the billed lines, each with what it owes (its discounts' shares counted once for the invoice)
+  select y.scv, max(y.articol) as articol, max(y.cant) as cant, max(y.pret) as pret, max(y.proc_tva) as proc_tva,
+         max(y.val) as val, max(y.disc_val) as disc_val, max(y.datorat) as datorat
+    from (select p.scv, p.articol, p.cant, coalesce(p.pret, 0) as pret, p.proc_tva, null::numeric as val,
+                 null::numeric as disc_val, null::numeric as datorat, true as linie
+            from f join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
+           where p.cant > 0 and coalesce(p.pret, 0) >= 0
+             and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+             and (plinii is null or p.scv = any (plinii))
+          union all
+          select z.scv, null, null, null, null, z.val, z.disc_val, z.datorat, false
+            from f cross join lateral o_fact_datorat(f.data_doc, f.tip_doc, f.nr_doc, pscv) z
+           where plinii is null or z.scv = any (plinii)) y
+   group by y.scv
+  having bool_or(y.linie)
 ), l as (
-  select p.scv, p.articol, p.cant, coalesce(p.pret, 0) as pret, p.proc_tva
-    from f join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
-   where p.cant > 0 and coalesce(p.pret, 0) >= 0 and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+  select lb.scv, lb.articol, lb.cant, lb.pret, lb.proc_tva, lb.datorat,
+         o_fact_poz_pret_minim(lb.val, lb.disc_val, lb.cant) as pmin
+    from lb
   union all
   (select distinct on (x.scv_initial) x.scv_initial, coalesce(o.articol, x.articol), 0::numeric, 0::numeric,
-          0::numeric
+          0::numeric, null::numeric, null::numeric
     from f
     join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial) = (f.data_doc, f.tip_doc, f.nr_doc)
     join doc dx on (dx.data_doc, dx.tip_doc, dx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
@@ -704,6 +743,7 @@ with f as (
    where x.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret) and dx.data_anulare is null
      and (pexcept_nr is null or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr))
      and (o.scv is null or not (o.cant > 0 and coalesce(o.pret, 0) >= 0)) and x.scv_initial between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+     and (plinii is null or x.scv_initial = any (plinii))
    order by x.scv_initial)
 ), cd as (
   -- the credits naming each line, read line by line by the line's key (offset 0: never the invoice's
@@ -711,11 +751,13 @@ with f as (
   select l.scv, c.data_doc, c.tip_doc, c.nr_doc, c.cant, c.val, c.val_tva
     from f cross join l
    cross join lateral (select y.* from o_doc_poz_credite(f.data_doc, f.tip_doc, f.nr_doc, l.scv, l.pret, f.moneda,
-                                                         f.curs, pexcept_data, pexcept_tip, pexcept_nr) y
+                                                         f.curs, pexcept_data, pexcept_tip, pexcept_nr, l.pmin,
+                                                         true) y
                         offset 0) c
 ), s as (
   select u.scv, u.data_doc_sursa as sd, u.tip_doc_sursa as st, u.nr_doc_sursa as sn, u.scv_sursa as ss
     from f cross join lateral o_fact_surse(f.data_doc, f.tip_doc, f.nr_doc, pscv) u
+   where plinii is null or u.scv = any (plinii)
 ), cs as (
   -- what credited each source line: credits naming it or a valid return of it (all of them goods)
   select t.sd, t.st, t.sn, t.ss, c.data_doc, c.tip_doc, c.nr_doc, c.cant, c.val, c.val_tva
@@ -732,7 +774,9 @@ with f as (
    cross join lateral o_doc_poz_credite(k.d, k.tp, k.n, k.sc, null, f.moneda, f.curs, pexcept_data, pexcept_tip,
                                         pexcept_nr) c
 ), cs_sum as (
-  select cs.sd, cs.st, cs.sn, cs.ss, sum(cs.cant) as g, sum(cs.val) as v, sum(cs.val_tva) as vt
+  select cs.sd, cs.st, cs.sn, cs.ss, sum(cs.cant) as g, sum(cs.val) as v, sum(cs.val_tva) as vt,
+         array_agg(distinct row(cs.data_doc, cs.tip_doc, cs.nr_doc)::o_doc_cheie)
+           filter (where cs.cant > 0 or cs.val > 0) as ks
     from cs group by cs.sd, cs.st, cs.sn, cs.ss
 ), pool as (
   -- the billed lines of every credited source line, with their own credits
@@ -746,47 +790,106 @@ with f as (
     left join lateral (select sum(x.cant) as g, sum(x.val) as v, sum(x.val_tva) as vt
                          from o_doc_poz_credite(b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pf, f.moneda, f.curs,
                                                 pexcept_data, pexcept_tip, pexcept_nr) x) o on true
+), sw as (
+  -- each source line of a line (k 's') beside its credits (k 'c') and its billed lines (k 'p': this
+  -- invoice's own by their line, os): per source line, its credits and what all its billed lines left
+  -- (t*), and per source line and line of this invoice, that line's own part (o*)
+  select w.*,
+         sum(w.pg) over (partition by w.sd, w.st, w.sn, w.ss) as tg,
+         sum(w.pv) over (partition by w.sd, w.st, w.sn, w.ss) as tv,
+         sum(w.pvt) over (partition by w.sd, w.st, w.sn, w.ss) as tvt,
+         sum(w.pdg) over (partition by w.sd, w.st, w.sn, w.ss) as tdg,
+         sum(w.pdv) over (partition by w.sd, w.st, w.sn, w.ss) as tdv,
+         sum(w.pfg) over (partition by w.sd, w.st, w.sn, w.ss) as tfg,
+         sum(w.pfv) over (partition by w.sd, w.st, w.sn, w.ss) as tfv,
+         sum(w.pg) over (partition by w.sd, w.st, w.sn, w.ss, w.os) as og,
+         sum(w.pv) over (partition by w.sd, w.st, w.sn, w.ss, w.os) as ov,
+         sum(w.pvt) over (partition by w.sd, w.st, w.sn, w.ss, w.os) as ovt,
+         sum(w.pdg) over (partition by w.sd, w.st, w.sn, w.ss, w.os) as odg,
+         sum(w.pdv) over (partition by w.sd, w.st, w.sn, w.ss, w.os) as odv,
+         max(w.cg) over (partition by w.sd, w.st, w.sn, w.ss) as xg,
+         max(w.cv) over (partition by w.sd, w.st, w.sn, w.ss) as xv,
+         max(w.cvt) over (partition by w.sd, w.st, w.sn, w.ss) as xvt,
+         max(w.ks) over (partition by w.sd, w.st, w.sn, w.ss) as xks,
+         bool_or(w.k = 'c') over (partition by w.sd, w.st, w.sn, w.ss) as xc
+    from (select 's' as k, s.sd, s.st, s.sn, s.ss, s.scv as os, null::numeric as pg, null::numeric as pv,
+                 null::numeric as pvt, null::numeric as pdg, null::numeric as pdv, null::numeric as pfg,
+                 null::numeric as pfv, null::numeric as cg, null::numeric as cv, null::numeric as cvt,
+                 null::o_doc_cheie[] as ks
+            from s
+          union all
+          select 'c', c.sd, c.st, c.sn, c.ss, null, null, null, null, null, null, null, null, c.g, c.v, c.vt, c.ks
+            from cs_sum c
+          union all
+          select 'p', p.sd, p.st, p.sn, p.ss,
+                 case when (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) then p.scv end,
+                 greatest(p.cota - p.og, 0), greatest(p.cv - p.ov, 0), greatest(p.cvt - p.ovt, 0),
+                 least(p.og, p.cota), least(p.ov, p.cv), p.cota, p.cv, null, null, null, null
+            from pool p) w
 ), att as (
   -- each line's share of a source line's credits: what the other lines billed from it cannot take
-  select s.scv, s.sd, s.st, s.sn, s.ss, c.g as cg, c.v as cv, c.vt as cvt,
-         greatest(c.g - coalesce(sum(greatest(p.cota - p.og, 0)) filter (where p.alta), 0), 0) as g,
-         greatest(c.v - coalesce(sum(greatest(p.cv - p.ov, 0)) filter (where p.alta), 0), 0) as v,
-         greatest(c.vt - coalesce(sum(greatest(p.cvt - p.ovt, 0)) filter (where p.alta), 0), 0) as vt,
-         coalesce(sum(p.cota), 0) as fg, coalesce(sum(p.cv), 0) as fv,
-         coalesce(sum(least(p.og, p.cota)) filter (where p.alta), 0) as dg,
-         coalesce(sum(least(p.ov, p.cv)) filter (where p.alta), 0) as dv
-    from s
-    join cs_sum c on (c.sd, c.st, c.sn, c.ss) = (s.sd, s.st, s.sn, s.ss)
-   cross join f
-    left join lateral (select pl.*, (pl.data_doc, pl.tip_doc, pl.nr_doc, pl.scv)
-                                    <> (f.data_doc, f.tip_doc, f.nr_doc, s.scv) as alta
-                         from pool pl where (pl.sd, pl.st, pl.sn, pl.ss) = (s.sd, s.st, s.sn, s.ss)) p on true
-   group by s.scv, s.sd, s.st, s.sn, s.ss, c.g, c.v, c.vt
-), docs as (
-  select cd.scv, row(cd.data_doc, cd.tip_doc, cd.nr_doc)::o_doc_cheie as k from cd where cd.cant > 0 or cd.val > 0
-  union
-  select s.scv, row(cs.data_doc, cs.tip_doc, cs.nr_doc)::o_doc_cheie from s
-    join cs on (cs.sd, cs.st, cs.sn, cs.ss) = (s.sd, s.st, s.sn, s.ss)
-   where cs.cant > 0 or cs.val > 0
+  select w.os as scv, w.sd, w.st, w.sn, w.ss, w.xg as cg, w.xv as cv, w.xvt as cvt,
+         greatest(w.xg - (coalesce(w.tg, 0) - coalesce(w.og, 0)), 0) as g,
+         greatest(w.xv - (coalesce(w.tv, 0) - coalesce(w.ov, 0)), 0) as v,
+         greatest(w.xvt - (coalesce(w.tvt, 0) - coalesce(w.ovt, 0)), 0) as vt,
+         coalesce(w.tfg, 0) as fg, coalesce(w.tfv, 0) as fv,
+         coalesce(w.tdg, 0) - coalesce(w.odg, 0) as dg, coalesce(w.tdv, 0) - coalesce(w.odv, 0) as dv,
+         w.xks as ks
+    from sw w
+   where w.k = 's' and w.xc
+), z as (
+  -- every line's parts, grouped by line
+  select y.scv, bool_or(y.k = 'l') as linie, max(y.articol) as articol, max(y.cant) as cant, max(y.pret) as pret,
+         max(y.proc_tva) as proc_tva, max(y.datorat) as datorat,
+         sum(y.og) as og, sum(y.ov) as ov, sum(y.ovt) as ovt, sum(y.ag) as ag, sum(y.av) as av, sum(y.avt) as avt,
+         count(*) filter (where y.k = 's') as ns,
+         max(y.sd) as sd, max(y.st) as st, max(y.sn) as sn, max(y.ss) as ss, max(y.fg) as fg, max(y.fv) as fv,
+         max(y.dg) as dg, max(y.dv) as dv, max(y.cg) as cg, max(y.cv) as cv,
+         array_agg(distinct y.dk order by y.dk) filter (where y.dk is not null) as prin
+    from (select 'l' as k, l.scv, l.articol, l.cant, l.pret, l.proc_tva, l.datorat, null::numeric as og,
+                 null::numeric as ov, null::numeric as ovt, null::numeric as ag, null::numeric as av,
+                 null::numeric as avt, null::date as sd, null::varchar as st, null::varchar as sn,
+                 null::integer as ss, null::numeric as fg, null::numeric as fv, null::numeric as dg,
+                 null::numeric as dv, null::numeric as cg, null::numeric as cv, null::o_doc_cheie as dk
+            from l
+          union all
+          select 'o', cd.scv, null, null, null, null, null, cd.cant, cd.val, cd.val_tva, null, null, null,
+                 null, null, null, null, null, null, null, null, null, null,
+                 case when cd.cant > 0 or cd.val > 0 then row(cd.data_doc, cd.tip_doc, cd.nr_doc)::o_doc_cheie end
+            from cd
+          union all
+          select 'a', a.scv, null, null, null, null, null, null, null, null, a.g, a.v, a.vt, a.sd, a.st, a.sn,
+                 a.ss, a.fg, a.fv, a.dg, a.dv, a.cg, a.cv, null
+            from att a
+          union all
+          select 'k', a.scv, null, null, null, null, null, null, null, null, null, null, null, null, null, null,
+                 null, null, null, null, null, null, null,
+                 row(k.data_doc, k.tip_doc, k.nr_doc)::o_doc_cheie
+            from att a cross join lateral unnest(a.ks) k
+          union all
+          select 's', s.scv, null, null, null, null, null, null, null, null, null, null, null, null, null, null,
+                 null, null, null, null, null, null, null, null
+            from s) y
+   group by y.scv
 )
-select l.scv, l.articol, l.cant, l.pret, l.proc_tva, o_doc_poz_val(l.cant, l.pret),
-       o_doc_poz_val_cu_tva(l.cant, l.pret, l.proc_tva),
-       coalesce(o.g, 0) + coalesce(a.g, 0), coalesce(o.v, 0) + coalesce(a.v, 0), coalesce(o.vt, 0) + coalesce(a.vt, 0),
-       coalesce(o.g, 0), coalesce(o.v, 0),
-       array(select d.k from docs d where d.scv = l.scv order by d.k),
-       u.sd, u.st, u.sn, u.ss, n.articol,
-       u.fg, coalesce(o.g, 0) + u.dg + u.cg, u.fv, coalesce(o.v, 0) + u.dv + u.cv,
-       coalesce(dt.datorat, 0),
-       case when (select f.fara_tva from f) then coalesce(o.v, 0) + coalesce(a.v, 0)
-            else coalesce(o.vt, 0) + coalesce(a.vt, 0) end
-  from l
-  left join o_fact_datorat(pdata_doc, ptip_doc, pnr_doc, pscv) dt on dt.scv = l.scv
-  left join (select cd.scv, sum(cd.cant) as g, sum(cd.val) as v, sum(cd.val_tva) as vt from cd group by cd.scv) o
-    on o.scv = l.scv
-  left join (select att.scv, sum(att.g) as g, sum(att.v) as v, sum(att.vt) as vt from att group by att.scv) a
-    on a.scv = l.scv
-  left join att u on u.scv = l.scv and (select count(*) from s where s.scv = l.scv) = 1
-  left join doc_poz n on (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (u.sd, u.st, u.sn, u.ss);
+select z.scv, z.articol::varchar, z.cant, z.pret, z.proc_tva, o_doc_poz_val(z.cant, z.pret),
+       o_doc_poz_val_cu_tva(z.cant, z.pret, z.proc_tva),
+       coalesce(z.og, 0) + coalesce(z.ag, 0), coalesce(z.ov, 0) + coalesce(z.av, 0),
+       coalesce(z.ovt, 0) + coalesce(z.avt, 0),
+       coalesce(z.og, 0), coalesce(z.ov, 0),
+       coalesce(z.prin, '{}'),
+       u.sd, u.st::varchar, u.sn::varchar, u.ss, (select n.articol from doc_poz n where (n.data_doc, n.tip_doc, n.nr_doc, n.scv)
+                                                                   = (u.sd, u.st, u.sn, u.ss)),
+       u.fg, coalesce(z.og, 0) + u.dg + u.cg, u.fv, coalesce(z.ov, 0) + u.dv + u.cv,
+       coalesce(z.datorat, 0),
+       case when (select f.fara_tva from f) then coalesce(z.ov, 0) + coalesce(z.av, 0)
+            else coalesce(z.ovt, 0) + coalesce(z.avt, 0) end
+  from z
+ cross join lateral (select z.sd, z.st, z.sn, z.ss, z.fg, z.fv, z.dg, z.dv, z.cg, z.cv where z.ns = 1
+                     union all
+                     select null, null, null, null, null, null, null, null, null, null where z.ns <> 1) u
+ where z.linie
+ order by z.scv;
 end $$;
 
 -- What is reversed of a valid client invoice as a whole, in what its client
@@ -875,6 +978,59 @@ create index doc_poz_fact_discount on doc_poz (data_doc, tip_doc, nr_doc)
     and ((cant < 0 and coalesce(pret, 0) >= 0) or (cant > 0 and pret < 0))
     and (tip_doc_initial is null or tip_doc_initial not in ('FactCI', 'FactCE'));
 
+-- What o_fact_stornare gives of one line, as a row.
+create type o_fact_stornare_rand as (
+  scv integer, articol varchar, cant numeric, pret numeric, proc_tva numeric, val numeric, val_tva numeric,
+  cant_stornata numeric, val_stornata numeric, val_tva_stornata numeric, cant_directa numeric, val_directa numeric,
+  prin o_doc_cheie[], sursa_data date, sursa_tip varchar, sursa_nr varchar, sursa_scv integer,
+  sursa_articol varchar, sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric,
+  sursa_val_stornat numeric, datorat numeric, datorat_stornat numeric);
+
+-- The lines of an invoice counted together when the first of them queued
+-- for the check at commit is checked (what each owes reads its invoice's
+-- discount shares, which one line alone would read again for each line):
+-- each row waits for its own line's check, which takes it out; a line
+-- queued again (changed meanwhile) loses its row. The rows never outlive
+-- their transaction.
+create unlogged table doc_storno_calcul (
+  tranzactie xid8 not null default pg_current_xact_id(),
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  r o_fact_stornare_rand not null,
+  discount boolean not null, -- its invoice has discount lines of its own (o_fact_are_discount)
+  constraint doc_storno_calcul_pk primary key (tranzactie, data_doc, tip_doc, nr_doc, scv)
+);
+
+-- A line's counted row taken out (null when none); always through the key, whatever plan a session
+-- kept (as o_doc_storno_de_verificat_scoate).
+create function o_doc_storno_calcul_scoate(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns doc_storno_calcul
+language plpgsql set enable_seqscan = off as $$
+declare
+  v doc_storno_calcul;
+begin
+  delete from doc_storno_calcul c
+   where (c.tranzactie, c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pg_current_xact_id(), pdata_doc, ptip_doc, pnr_doc,
+                                                                  pscv)
+  returning c.* into v;
+  return v;
+end $$;
+
+-- Whether a client invoice has discount lines of its own (o_fact_poz_e_discount; the partial index
+-- doc_poz_fact_discount holds its lines that may be).
+create function o_fact_are_discount(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language sql stable as $$
+  select exists (select from doc_poz p
+                  where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                    and p.tip_doc in ('FactCI', 'FactCE')
+                    and ((p.cant < 0 and coalesce(p.pret, 0) >= 0) or (p.cant > 0 and p.pret < 0))
+                    and (p.tip_doc_initial is null or p.tip_doc_initial not in ('FactCI', 'FactCE'))
+                    and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
+                                              p.nr_doc_initial, p.scv_initial))
+$$;
+
 -- The refusal of a client invoice reversed past what it billed (nothing for
 -- a valid one within it, for any other document or none): its line pscv, in
 -- quantity and value; its whole, in what its client owes, when pscv is 0,
@@ -888,12 +1044,17 @@ create index doc_poz_fact_discount on doc_poz (data_doc, tip_doc, nr_doc)
 -- "for no key update", the lock its kept totals take: a session that holds
 -- it never waits for the key share of another session writing its lines.
 create function o_fact_storno_refuz(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
-                                    px_data date default null, px_tip text default null, px_nr text default null)
+                                    px_data date default null, px_tip text default null, px_nr text default null,
+                                    plot boolean default false)
 returns void
 language plpgsql as $$
 declare
   d doc;
   r record;
+  vr o_fact_stornare_rand;
+  vc doc_storno_calcul;
+  vare boolean := false;
+  vlinii integer[];
   t record;
   vx o_doc_cheie := row(px_data, px_tip, px_nr);
   vprin text;
@@ -906,7 +1067,11 @@ begin
     return;
   end if;
   if pscv <> 0 and not o_doc_poz_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc, pscv) then
-    -- nothing credits the line: only what red invoices linked to it take may pass its value
+    -- nothing credits the line: only what red invoices linked to it take may pass its value (a row counted
+    -- for it with its invoice's other lines is dropped)
+    if plot and current_setting('qir.storno_calcul', true) = pg_current_xact_id()::text then
+      perform o_doc_storno_calcul_scoate(pdata_doc, ptip_doc, pnr_doc, pscv);
+    end if;
     if exists (select from doc_dimin m
                 where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (pdata_doc, ptip_doc, pnr_doc)) then
       perform o_fact_storno_de_verificat(array[row(pdata_doc, ptip_doc, pnr_doc, 0)::o_doc_poz_cheie],
@@ -927,18 +1092,44 @@ begin
     return;
   end if;
   if pscv <> 0 then
-    -- its own discount lines make its whole less than its lines: the whole is checked too (the
-    -- invoice's lines of negative value read through doc_poz_fact_discount, never all its lines:
-    -- each line of an invoice is checked, o_fact_discounturi read per line would cost the square
-    -- of its lines)
-    vtot := exists (select from doc_poz p
-                     where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-                       and p.tip_doc in ('FactCI', 'FactCE')
-                       and ((p.cant < 0 and coalesce(p.pret, 0) >= 0) or (p.cant > 0 and p.pret < 0))
-                       and (p.tip_doc_initial is null or p.tip_doc_initial not in ('FactCI', 'FactCE'))
-                       and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
-                                                 p.nr_doc_initial, p.scv_initial));
-    for r in select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) loop
+    -- its own discount lines make its whole less than its lines: the whole is checked too (whether it has
+    -- any, o_fact_are_discount, asked once with the lines counted together; o_fact_discounturi read per
+    -- line would cost the square of its lines)
+    vtot := null;
+    -- its line: counted already with the first line of its invoice checked (plot: the check at commit),
+    -- else with the lines of its invoice still queued, else alone
+    if plot then
+      vc := o_doc_storno_calcul_scoate(pdata_doc, ptip_doc, pnr_doc, pscv);
+      if vc.scv is null then
+        vlinii := array(select x.scv from doc_storno_de_verificat x
+                         where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc) = (pg_current_xact_id(), pdata_doc,
+                                                                                  ptip_doc, pnr_doc)
+                           and x.scv <> 0 and x.scv <> pscv);
+        if cardinality(vlinii) > 0 then
+          vtot := o_fact_are_discount(pdata_doc, ptip_doc, pnr_doc);
+          insert into doc_storno_calcul (data_doc, tip_doc, nr_doc, scv, r, discount)
+          select pdata_doc, ptip_doc, pnr_doc, x.scv, row(x.*)::o_fact_stornare_rand, vtot
+            from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, plinii => vlinii || pscv) x
+          on conflict (tranzactie, data_doc, tip_doc, nr_doc, scv) do update
+             set r = excluded.r, discount = excluded.discount;
+          perform set_config('qir.storno_calcul', pg_current_xact_id()::text, true);
+          vc := o_doc_storno_calcul_scoate(pdata_doc, ptip_doc, pnr_doc, pscv);
+        end if;
+      end if;
+      if vc.scv is not null then
+        vr := vc.r;
+        vtot := vc.discount;
+        vare := true;
+      end if;
+    end if;
+    if vtot is null then
+      vtot := o_fact_are_discount(pdata_doc, ptip_doc, pnr_doc);
+    end if;
+    if not vare then
+      select x.* into vr from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) x;
+      vare := found;
+    end if;
+    for r in select (v.r).* from (select vr as r) v where vare loop
       if r.val_tva_stornata > r.val_tva then
         vtot := true;
       end if;
@@ -1147,6 +1338,21 @@ begin
                                               c.scv_initial) b;
 end $$;
 
+-- The counted rows of lines queued again dropped (through the key; called
+-- only in a transaction that counted some, qir.storno_calcul).
+create function o_doc_storno_calcul_uita(plinii o_doc_poz_cheie[]) returns void
+language plpgsql set enable_seqscan = off as $$
+declare
+  k o_doc_poz_cheie;
+begin
+  -- one key at a time (a join with the keys read the transaction's counted rows whole for each call)
+  foreach k in array coalesce(plinii, '{}') loop
+    delete from doc_storno_calcul c
+     where (c.tranzactie, c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pg_current_xact_id(), k.data_doc, k.tip_doc,
+                                                                    k.nr_doc, k.scv);
+  end loop;
+end $$;
+
 -- Queues lines (scv 0: invoices as a whole) for the check at commit, with
 -- the changed document px (another document than the invoice, when one of
 -- its changes is).
@@ -1154,6 +1360,10 @@ create function o_fact_storno_de_verificat(plinii o_doc_poz_cheie[], px_data dat
 returns void
 language plpgsql as $$
 begin
+  -- a line queued again is counted again
+  if current_setting('qir.storno_calcul', true) = pg_current_xact_id()::text then
+    perform o_doc_storno_calcul_uita(plinii);
+  end if;
   insert into doc_storno_de_verificat as q (data_doc, tip_doc, nr_doc, scv, data_doc_x, tip_doc_x, nr_doc_x)
   select k.data_doc, k.tip_doc, k.nr_doc, k.scv, px_data, px_tip, px_nr
     from (select distinct (u).data_doc, (u).tip_doc, (u).nr_doc, (u).scv
@@ -1342,7 +1552,8 @@ declare
 begin
   q := o_doc_storno_de_verificat_scoate(new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc, new.scv);
   if q.nr_doc is not null then
-    perform o_fact_storno_refuz(q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.data_doc_x, q.tip_doc_x, q.nr_doc_x);
+    perform o_fact_storno_refuz(q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.data_doc_x, q.tip_doc_x, q.nr_doc_x,
+                                true);
   end if;
   return null;
 end $$;
@@ -1359,14 +1570,18 @@ create constraint trigger doc_storno_de_verificat
 create function o_fact_poate_fi_stornata(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
 language plpgsql stable as $$
 begin
+  -- (the invoice's sources first, each looked up by its key: a join the planner turned around read the
+  -- invoice's lines once per credit of any document)
   return exists (select from doc_poz x
                   where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc))
       or exists (select from doc_dimin m
                   where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (pdata_doc, ptip_doc, pnr_doc))
       or exists (select from o_fact_surse(pdata_doc, ptip_doc, pnr_doc) u
-                   join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
-                                     = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
-                  where x.cant < 0 or x.pret < 0);
+                  cross join lateral (select from doc_poz x
+                                       where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                                             = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                                         and (x.cant < 0 or x.pret < 0)
+                                       limit 1) x);
 end $$;
 
 -- The client invoices (other than itself) whose lines a client invoice's

@@ -632,7 +632,14 @@ declare
   vg numeric;
   vplina record; -- the first billed line reversed in full, for the refusal
   vare_plina boolean := false;
-  vsplit jsonb := '[]'; -- [scv, quantity, price] of each line split off a billed line's reversal
+  vsplit_scv integer[] := '{}'; -- each line split off a billed line's reversal: the line,
+  vsplit_cant numeric[] := '{}'; -- its quantity
+  vsplit_pret numeric[] := '{}'; -- and its price
+  vschimb_scv integer[] := '{}'; -- the first line of each billed line's reversal: the line, its quantity, its price
+  vschimb_cant numeric[] := '{}';
+  vschimb_pret numeric[] := '{}';
+  vprop_k text[] := '{}'; -- vprop gathered line by line (an array grows in place, an object is copied whole)
+  vprop_v jsonb[] := '{}';
   vl record;
   vn integer;
   vfacturata boolean := false; -- the invoice bills goods (a red one's lines of negative value are no discount)
@@ -668,13 +675,15 @@ begin
       vg := q.cant - q.cant_stornata;
       vw := q.datorat - q.datorat_stornat; -- what the line still owes
       if q.cant > 0 and vg > 0 and (vw > 0 or q.val = 0) then
-        vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, greatest(vw, 0), q.proc_tva));
+        vprop_k := vprop_k || q.scv::text;
+        vprop_v := vprop_v || jsonb_build_array(vg, greatest(vw, 0), q.proc_tva);
         vsuma := vsuma + greatest(vw, 0);
       elsif not vare_plina and q.cant > 0 then
         vplina := q;
         vare_plina := true;
       end if;
     end loop;
+    select coalesce(jsonb_object_agg(k.k, k.v), '{}') into vprop from unnest(vprop_k, vprop_v) k(k, v);
     -- what the invoice as a whole has left: taken from the lines in order
     select * into vtot from o_fact_stornare_totala(s.data_doc, s.tip_doc, s.nr_doc, s.data_doc, s.tip_doc, s.nr_doc);
     if vtot.stornat > 0 then
@@ -790,19 +799,24 @@ begin
   -- reversed in part takes its rest (counted under the source's lock, before
   -- the copy's own lines existed); a credit line reversed already goes
   if vstornat then
+    -- (the source's lines that go read once, their copies taken out by key: a join of the copy's lines,
+    -- guessed few, with the source's read the source once per line)
     delete from doc_poz p
-     using doc_poz o
      where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3)
-       and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (s.data_doc, s.tip_doc, s.nr_doc, p.scv)
-       and ((o.cant > 0 and coalesce(o.pret, 0) >= 0 and not (vprop ? o.scv::text))
-            or (not (o.cant > 0 and coalesce(o.pret, 0) >= 0)
-                and not (vfacturata and o_fact_poz_e_discount(o.tip_doc, o.cant, o.pret, o.data_doc_initial,
-                                                              o.tip_doc_initial, o.nr_doc_initial, o.scv_initial))
-                and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
-                             where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
-                                    x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
-                               and x.tip_doc = o.tip_doc and d.data_anulare is null)));
+       and p.scv = any (array(
+             select o.scv from doc_poz o
+              where (o.data_doc, o.tip_doc, o.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+                and ((o.cant > 0 and coalesce(o.pret, 0) >= 0 and not (vprop ? o.scv::text))
+                     or (not (o.cant > 0 and coalesce(o.pret, 0) >= 0)
+                         and not (vfacturata and o_fact_poz_e_discount(o.tip_doc, o.cant, o.pret, o.data_doc_initial,
+                                                                       o.tip_doc_initial, o.nr_doc_initial,
+                                                                       o.scv_initial))
+                         and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
+                                      where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                             x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                                        and x.tip_doc = o.tip_doc and d.data_anulare is null)))));
     -- each billed line left: exactly what it still owes, a line split in two where one cannot land on it
+    -- (the lines changed in one statement: the header's totals move once, not once per line)
     for q in select e.key::integer as scv, (e.value ->> 0)::numeric as cant, (e.value ->> 1)::numeric as datorat,
                     (e.value ->> 2)::numeric as proc_tva
                from jsonb_each(vprop) e order by e.key::integer
@@ -815,14 +829,20 @@ begin
                                                                 = (s.data_doc, s.tip_doc, s.nr_doc, q.scv))) loop
         vn := vn + 1;
         if vn = 1 then
-          update doc_poz p set cant = -vl.cant, pret = vl.pret
-           where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, q.scv)
-             and (p.cant, p.pret) is distinct from (-vl.cant, vl.pret);
+          vschimb_scv := vschimb_scv || q.scv;
+          vschimb_cant := vschimb_cant || vl.cant;
+          vschimb_pret := vschimb_pret || vl.pret;
         else
-          vsplit := vsplit || jsonb_build_array(jsonb_build_array(q.scv, vl.cant, vl.pret));
+          vsplit_scv := vsplit_scv || q.scv;
+          vsplit_cant := vsplit_cant || vl.cant;
+          vsplit_pret := vsplit_pret || vl.pret;
         end if;
       end loop;
     end loop;
+    update doc_poz p set cant = -u.cant, pret = u.pret
+      from unnest(vschimb_scv, vschimb_cant, vschimb_pret) u(scv, cant, pret)
+     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, u.scv)
+       and (p.cant, p.pret) is distinct from (-u.cant, u.pret);
     -- the invoice's own discount lines: what each line still owes counts them already
     if s.tip_doc in ('FactCI', 'FactCE') and vfacturata then
       delete from doc_poz p
@@ -846,18 +866,17 @@ begin
      where (k.data_doc, k.tip_doc, k.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
     on conflict do nothing;
   end if;
-  -- the split-off lines, each naming the line it reverses
-  for vl in select (e ->> 0)::integer as scv, (e ->> 1)::numeric as cant, (e ->> 2)::numeric as pret
-              from jsonb_array_elements(vsplit) e
-  loop
+  -- the split-off lines, each naming the line it reverses, numbered after the copy's lines in their order
+  -- (one statement)
+  if cardinality(vsplit_scv) > 0 then
+    select max(z.scv) into vn from doc_poz z where (z.data_doc, z.tip_doc, z.nr_doc) = ($1, $2, $3);
     insert into doc_poz
     select (jsonb_populate_record(null::doc_poz, to_jsonb(p)
-              || jsonb_build_object('scv', (select max(z.scv) + 1 from doc_poz z
-                                             where (z.data_doc, z.tip_doc, z.nr_doc) = ($1, $2, $3)),
-                                    'cant', -vl.cant, 'pret', vl.pret))).*
-      from doc_poz p
-     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, vl.scv);
-  end loop;
+              || jsonb_build_object('scv', vn + e.n, 'cant', -e.cant, 'pret', e.pret))).*
+      from unnest(vsplit_scv, vsplit_cant, vsplit_pret) with ordinality e(scv, cant, pret, n)
+      join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, e.scv)
+     order by e.n;
+  end if;
   if coalesce($9, false) then
     perform o_gen_link($1, $2, $3, s.data_doc, s.tip_doc, s.nr_doc);
   end if;

@@ -32,7 +32,12 @@ with tempfile.TemporaryDirectory() as d:
             run("BM_ImportExcel_Ours/10000/iterations:3/real_time", 100.0),
             run("BM_ImportExcel_Base/10000/iterations:3/real_time", 50.0),
             run("BM_ImportExcel_Ours/100000/iterations:3/real_time", 1500.0),
-            run("BM_ImportExcel_Base/100000/iterations:3/real_time", 600.0)]}),
+            run("BM_ImportExcel_Base/100000/iterations:3/real_time", 600.0),
+            # sizes of their own, ten times apart (the red copy's): their growth too
+            run("BM_FacturaCopieRosie_Ours/2000/iterations:3/real_time", 200.0),
+            run("BM_FacturaCopieRosie_Base/2000/iterations:3/real_time", 20.0),
+            run("BM_FacturaCopieRosie_Ours/20000/iterations:3/real_time", 2100.0),
+            run("BM_FacturaCopieRosie_Base/20000/iterations:3/real_time", 190.0)]}),
         "articol_search.json": json.dumps({"benchmarks": [
             run("BM_ListSearch/0/2", 3.0), run("BM_ViewStocCurentMap", 1500, unit="us")]}),
     }
@@ -68,6 +73,11 @@ with tempfile.TemporaryDirectory() as d:
         (any(l.startswith("Time at 100,000 rows / at 10,000 rows") and "ImportExcel 15.0x (baseline 12.0x)" in l
              for l in lines), "the growth from 10,000 to 100,000 rows, ours beside the baseline's"),
         (not any(l.startswith("Time at 1,000,000 rows") for l in lines), "no growth row without both sizes"),
+        (any(l.startswith("Time at 20,000 rows / at 2,000 rows") and "FacturaCopieRosie 10.5x (baseline 9.5x)" in l
+             and "ImportExcel" not in l for l in lines),
+         "the growth between two other sizes ten times apart, ours beside the baseline's, on a row of its own"),
+        (not any("ImportExcel" in l and "CopieRosie" in l for l in lines if l.startswith("Time at")),
+         "each growth row holds only the operations measured at both its sizes"),
     ]
     failed = [what for ok, what in checks if not ok]
     for what in failed:
