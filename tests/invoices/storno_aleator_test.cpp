@@ -35,7 +35,7 @@ enum class Forma { UnAviz, Cumulat, Separat };
 enum class Discount { PeCota, PeLinie, PeAviz };
 
 // One invoice of the table, as drawn.
-struct Spec {
+struct Caz {
     Forma forma = Forma::UnAviz;
     Discount discount = Discount::PeCota;
     Decimal pret[2]; // of A and of the other article, three decimals
@@ -57,12 +57,12 @@ const char* numeForma(Forma f) {
 
 // The table: 24 invoices from one seed. Only the generator's own output is
 // used (its distributions differ between libraries).
-std::vector<Spec> tabel() {
+std::vector<Caz> tabel() {
     std::mt19937 gen(115);
     const auto pick = [&gen](int lo, int hi) { return lo + int(gen() % unsigned(hi - lo + 1)); };
-    std::vector<Spec> out;
+    std::vector<Caz> out;
     for (int i = 0; i < 24; ++i) {
-        Spec s;
+        Caz s;
         s.forma = i % 3 == 2 ? (i % 2 ? Forma::Separat : Forma::Cumulat) : Forma::UnAviz;
         s.discount = Discount(pick(0, 2));
         for (int a = 0; a < 2; ++a)
@@ -109,7 +109,7 @@ std::vector<Decimal> largestRemainder(const Decimal& total, const std::vector<De
     return out;
 }
 
-// What the invoice bills and owes, counted by hand from the drawn spec.
+// What the invoice bills and owes, counted by hand from the drawn case.
 struct Hand {
     struct Parte {
         int nota, articol, cant;
@@ -133,11 +133,11 @@ struct Hand {
         std::vector<Tinta> tinte;
         std::vector<Decimal> cote; // with VAT, by largest remainder
     };
-    const Spec& s;
+    const Caz& s;
     std::vector<Linie> linii;
     std::vector<Disc> disc;
 
-    explicit Hand(const Spec& spec) : s(spec) {
+    explicit Hand(const Caz& caz) : s(caz) {
         // the invoice's goods lines, in the order the generation writes them
         if (s.forma == Forma::Separat) {
             for (int n = 0; n < 2; ++n)
@@ -283,7 +283,7 @@ select o_stoc_scad('2026-11-01', 'NIR', 'AL-NIR');
         }
     }
     static QString text(const Decimal& d) { return d.normalized().toString(); }
-    static QString describe(const Spec& s, const QString& k) {
+    static QString describe(const Caz& s, const QString& k) {
         QString linii;
         for (int n = 0; n < s.note(); ++n)
             linii += QStringLiteral(" aviz %1: %2 x %3 @%4, %5 x %6 @%7;")
@@ -301,9 +301,23 @@ select o_stoc_scad('2026-11-01', 'NIR', 'AL-NIR');
                                  : QStringLiteral("pe linie %1 % / %2 %").arg(s.proc).arg(s.procB);
         return QStringLiteral("F%1 (%2,%3 discount %4)").arg(k, QString::fromLatin1(numeForma(s.forma)), linii, disc);
     }
-    // The notes of the spec, discharged (the first discounted when asked),
+    // F<k> made from the case and worth what the hand counts; a failure says which went wrong.
+    bool facturaCaNumarata(const Caz& s, const QString& k, const Hand& h) {
+        const QString made = factura(s, k);
+        if (!made.isEmpty()) {
+            ADD_FAILURE() << "the invoice was not made: " << made.toStdString();
+            return false;
+        }
+        if (text(valoare("F" + k)) != text(h.total())) {
+            ADD_FAILURE() << "the invoice is worth " << text(valoare("F" + k)).toStdString() << ", counted by hand "
+                          << text(h.total()).toStdString();
+            return false;
+        }
+        return true;
+    }
+    // The notes of the case, discharged (the first discounted when asked),
     // and the invoice F<k> made from them, discounted as drawn.
-    QString factura(const Spec& s, const QString& k) {
+    QString factura(const Caz& s, const QString& k) {
         QString sql;
         for (int n = 0; n < s.note(); ++n) {
             const QString nr = QStringLiteral("N%1%2").arg(n + 1).arg(k);
@@ -522,22 +536,14 @@ select s.scv, x.cant, x.pret, x.proc_tva from x
 // copy of the rest: the red invoice credits what its goods owe, the copy
 // exactly the rest, and nothing is left.
 TEST_F(StornoAleatorTest, APartialReturnThenTheRedCopyLeaveNothingOwed) {
-    const std::vector<Spec> specs = tabel();
+    const std::vector<Caz> specs = tabel();
     int n = 0;
-    for (const Spec& s : specs) {
+    for (const Caz& s : specs) {
         const QString k = QStringLiteral("A%1").arg(++n, 2, 10, QChar('0'));
         SCOPED_TRACE(describe(s, k).toStdString());
         const Hand h(s);
-        const QString made = factura(s, k);
-        if (!made.isEmpty()) {
-            ADD_FAILURE() << "the invoice was not made: " << made.toStdString();
+        if (!facturaCaNumarata(s, k, h))
             continue;
-        }
-        if (text(valoare("F" + k)) != text(h.total())) {
-            ADD_FAILURE() << "the invoice is worth " << text(valoare("F" + k)).toStdString() << ", counted by hand "
-                          << text(h.total()).toStdString();
-            continue;
-        }
         const QString r = retur("R", k, s.returNota, s.returArticol + 1, s.returCant);
         if (!r.isEmpty()) {
             ADD_FAILURE() << "the return was refused: " << r.toStdString();
@@ -573,22 +579,14 @@ TEST_F(StornoAleatorTest, APartialReturnThenTheRedCopyLeaveNothingOwed) {
 // (b) The full return of each note, one after the other, each with its red
 // invoice: the last takes exactly what is left, and nothing is left.
 TEST_F(StornoAleatorTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
-    const std::vector<Spec> specs = tabel();
+    const std::vector<Caz> specs = tabel();
     int n = 0;
-    for (const Spec& s : specs) {
+    for (const Caz& s : specs) {
         const QString k = QStringLiteral("B%1").arg(++n, 2, 10, QChar('0'));
         SCOPED_TRACE(describe(s, k).toStdString());
         const Hand h(s);
-        const QString made = factura(s, k);
-        if (!made.isEmpty()) {
-            ADD_FAILURE() << "the invoice was not made: " << made.toStdString();
+        if (!facturaCaNumarata(s, k, h))
             continue;
-        }
-        if (text(valoare("F" + k)) != text(h.total())) {
-            ADD_FAILURE() << "the invoice is worth " << text(valoare("F" + k)).toStdString() << ", counted by hand "
-                          << text(h.total()).toStdString();
-            continue;
-        }
         Decimal credited;
         for (int i = 0; i < s.note(); ++i) {
             const int nota = (s.primaNota + i) % s.note();
