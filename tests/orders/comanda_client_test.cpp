@@ -771,6 +771,20 @@ protected:
     ModalAnswers modals;
     QStringList modalsShown;
 
+    // "GenFact" answered: a client invoice of every note of the order, dated 06.11.2026 (cumulated as
+    // the window proposes, unless told)
+    void answerInvoiceOfAllNotes(const char* cumulare = nullptr) {
+        modals[win::TfrmGenerareParametriiFactCI] = [cumulare](Form& f) {
+            auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
+            p.setDataDoc(QDate(2026, 11, 6));
+            p.careAviz.setValue("Toate avizele");
+            p.tipDocument.setValue("FactCI");
+            if (cumulare)
+                p.modCumulare.setValue(cumulare);
+            return int(QDialog::Accepted);
+        };
+    }
+
     void SetUp() override {
         OrderDbTest::SetUp();
         ts.session.configureAll(settings());
@@ -1031,13 +1045,7 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     EXPECT_THROW(w.genDoc(), UserError);
     // the note discharged, then "GenFact" with the whole of the order's notes
     db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
-    modals[win::TfrmGenerareParametriiFactCI] = [](Form& f) {
-        auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
-        p.setDataDoc(QDate(2026, 11, 6));
-        p.careAviz.setValue("Toate avizele");
-        p.tipDocument.setValue("FactCI");
-        return int(QDialog::Accepted);
-    };
+    answerInvoiceOfAllNotes();
     w.genFact();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
     ASSERT_EQ(w.lines().asString("tip_doc_factc"), "FactCI");
@@ -1104,14 +1112,7 @@ TEST_F(OrderEditorTest, GenFactWithAllNotesInvoicesEveryNoteOfTheOrder) {
     w.openFrom(QDate(2026, 1, 1));
     ASSERT_TRUE(w.openDocument({kCmd, "Cmd_C", nr}));
     w.lines().first();
-    modals[win::TfrmGenerareParametriiFactCI] = [](Form& f) {
-        auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
-        p.setDataDoc(QDate(2026, 11, 6));
-        p.careAviz.setValue("Toate avizele");
-        p.tipDocument.setValue("FactCI");
-        p.modCumulare.setValue("Necumulat");
-        return int(QDialog::Accepted);
-    };
+    answerInvoiceOfAllNotes("Necumulat");
     w.genFact();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
     const char* invoices = "select count(*) from doc where tip_doc = 'FactCI' and partener = 'Client Cmd'";
@@ -1921,13 +1922,7 @@ on conflict do nothing;
         EXPECT_EQ(bankOf("AVZ_C", avz), r.banca);
         // the note's invoice: due after the partner's term, with its receivable account
         db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
-        modals[win::TfrmGenerareParametriiFactCI] = [](Form& f) {
-            auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
-            p.setDataDoc(QDate(2026, 11, 6));
-            p.careAviz.setValue("Toate avizele");
-            p.tipDocument.setValue("FactCI");
-            return int(QDialog::Accepted);
-        };
+        answerInvoiceOfAllNotes();
         w.genFact();
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
         const QString fact = w.lines().asString("nr_doc_factc");
