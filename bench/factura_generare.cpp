@@ -42,8 +42,18 @@
 //                        red lines (as our side wrote them, kept before
 //                        timing) in one statement into
 //                        doc_poz_fara_verificari (no trigger), committed
+//   BM_FacturaReturRosie_Ours/{1000,10000}  the red invoice
+//                        (o_gen_factci_din_avz_c) of a return note giving
+//                        back every piece of a committed note of n lines,
+//                        invoiced one line per note line and discounted per
+//                        VAT rate (so each line is credited exactly what it
+//                        owes, its discount share counted), and its commit
+//   BM_FacturaReturRosie_Base/{1000,10000}  the same red header and lines
+//                        (ours, kept before timing) into
+//                        doc_poz_fara_verificari, committed
 // The growth from 10,000 to 100,000 lines (2,000 to 20,000 for the red
-// copy) of each side is in the table: a
+// copy, 1,000 to 10,000 for the return's red invoice) of each side is in the
+// table: a
 // cost per line that grows with the invoice shows there, even where both
 // sides paid it.
 // Before timing, each pair runs both sides over a table of cases (the timed
@@ -880,27 +890,28 @@ bool keptRedCopy(benchmark::State& st, long long n) {
     return it->second;
 }
 
-// Each iteration: the red copy written and committed (timed), then deleted
-// again in a committed transaction of its own and the tables vacuumed
-// (untimed). Checked after the last one: the two sides wrote the same lines.
-void onRedCopy(benchmark::State& st, bool ours) {
+// Each iteration: the red invoice `red` of 30.11.2026 written by `oursBody`
+// (ours) or, as its header and the lines kept in `kept` in one statement
+// into doc_poz_fara_verificari (the baseline), and committed (timed); then
+// deleted again in a committed transaction of its own and the tables
+// vacuumed (untimed). Checked after the last one: the side wrote the kept
+// lines.
+void onRedInvoice(benchmark::State& st, bool ours, const QString& red, const QString& kept,
+                  const std::function<void()>& oursBody) {
     const long long n = st.range(0);
-    if (!keptRedCopy(st, n)) return;
-    const QString nr = copySource(n), red = nr + QStringLiteral("R");
-    const Params p{{"nr", Value(nr)}, {"r", Value(red)}};
+    const Params p{{"r", Value(red)}};
     const QString bare = QStringLiteral(
         "insert into doc_poz_fara_verificari select (jsonb_populate_record(null::doc_poz, "
-        "to_jsonb(k) || jsonb_build_object('nr_doc', cast(:r as text)))).* from copie_rosie_%1 k order by k.scv")
-                             .arg(n);
+        "to_jsonb(k) || jsonb_build_object('nr_doc', cast(:r as text)))).* from %1 k order by k.scv")
+                             .arg(kept);
     QString written;
     for (auto _ : st) {
         st.PauseTiming();
-        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_fara_verificari, doc_poz_discount");
+        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_fara_verificari, doc_poz_discount, doc_creare");
         st.ResumeTiming();
         conn().begin();
         if (ours) {
-            conn().exec("select o_fact_copiere_doc_rosu_negru('2026-11-30', 'FactCI', :r, '2026-11-29', 'FactCI', "
-                        ":nr, 'QIR', null, true)", p);
+            oursBody();
         } else {
             conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
                         "values ('2026-11-30', 'FactCI', :r, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
@@ -917,15 +928,115 @@ void onRedCopy(benchmark::State& st, bool ours) {
     }
     if (written != conn().scalar(QStringLiteral("select jsonb_agg(to_jsonb(k) - 'ultima_modif_data' - "
                                                 "'ultima_modif_emitent' - 'nr_doc' order by k.scv)::text "
-                                                "from copie_rosie_%1 k").arg(n)).asString()) {
-        std::fprintf(stderr, "red copy of %lld lines: the side wrote other lines than kept\n", n);
+                                                "from %1 k").arg(kept)).asString()) {
+        std::fprintf(stderr, "%s: the side wrote other lines than kept\n", qPrintable(red));
         st.SkipWithError("the two sides write other red lines");
     }
     st.counters["lines"] = double(n);
 }
 
+void onRedCopy(benchmark::State& st, bool ours) {
+    const long long n = st.range(0);
+    if (!keptRedCopy(st, n)) return;
+    const QString nr = copySource(n);
+    const Params p{{"nr", Value(nr)}, {"r", Value(nr + QStringLiteral("R"))}};
+    onRedInvoice(st, ours, nr + QStringLiteral("R"), QStringLiteral("copie_rosie_%1").arg(n), [p] {
+        conn().exec("select o_fact_copiere_doc_rosu_negru('2026-11-30', 'FactCI', :r, '2026-11-29', 'FactCI', "
+                    ":nr, 'QIR', null, true)", p);
+    });
+}
+
 void BM_FacturaCopieRosie_Ours(benchmark::State& st) { onRedCopy(st, true); }
 void BM_FacturaCopieRosie_Base(benchmark::State& st) { onRedCopy(st, false); }
+
+// ------------------------------------------------------------ a return's red invoice
+
+// The return's source, made and committed once per size (untimed): the note
+// FGRA<n> of 26.11.2026, n lines (prices of three decimals, two VAT rates),
+// invoiced one line per note line by FGRI<n> of 27.11.2026, discounted 10 %
+// per VAT rate ("Modificare Pret"), and the return note FGRR<n> of 28.11.2026
+// giving back every piece of every line.
+QString returnSource(long long n) {
+    const QString nr = QStringLiteral("FGRR%1").arg(n);
+    if (conn().scalar("select count(*) from doc where data_doc = '2026-11-28' and tip_doc = 'AVZ_C' and nr_doc = :n",
+                      {{"n", Value(nr)}}).asInt64() == 0) {
+        const Params p{{"a", Value(QStringLiteral("FGRA%1").arg(n))}, {"f", Value(QStringLiteral("FGRI%1").arg(n))},
+                       {"r", Value(nr)}, {"n", Value(qint64(n))}};
+        conn().begin();
+        conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                    "values ('2026-11-26', 'AVZ_C', :a, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Urmeaza factura')", p);
+        conn().exec("insert into doc_poz (scv, data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                    "select i, '2026-11-26', 'AVZ_C', :a, 'FG' || (i % 500 + 1), 'BUC', 1 + i % 9, "
+                    "10.125 + i % 7, case when (i % 500 + 1) % 3 = 0 then 9 else 19 end "
+                    "from generate_series(1, cast(:n as integer)) i", p);
+        conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                    "values ('2026-11-27', 'FactCI', :f, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
+        conn().exec("select o_gen_factci_din_avz_c('2026-11-27', 'FactCI', :f, '2026-11-26', 'AVZ_C', :a)", p);
+        conn().exec("select o_gen_discount_poz_separate('2026-11-27', 'FactCI', :f, 10, 'QIR')", p);
+        conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+                    "values ('2026-11-28', 'AVZ_C', :r, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1)", p);
+        conn().exec("insert into doc_poz (scv, data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                    "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) "
+                    "select scv, '2026-11-28', 'AVZ_C', :r, articol, um, -cant, pret, proc_tva, data_doc, tip_doc, "
+                    "nr_doc, scv from doc_poz where data_doc = '2026-11-26' and tip_doc = 'AVZ_C' and nr_doc = :a", p);
+        conn().commit();
+        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_discount, doc_creare");
+    }
+    return nr;
+}
+
+// Our red invoice of the return FGRR<n>, rolled back, once per size before
+// timing: its lines kept (the baseline writes them) in the table
+// retur_rosu_<n>. Checked: every returned line credited, and the invoice owes
+// exactly nothing after it (the value with VAT of its lines and of the red
+// invoice's add up to 0.00).
+bool keptRedReturn(benchmark::State& st, long long n) {
+    static std::map<long long, bool> kept;
+    auto it = kept.find(n);
+    if (it == kept.end()) {
+        const QString nr = returnSource(n);
+        const Params p{{"nr", Value(nr)}, {"r", Value(nr + QStringLiteral("F"))},
+                       {"f", Value(QStringLiteral("FGRI%1").arg(n))}};
+        conn().begin();
+        conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                    "values ('2026-11-30', 'FactCI', :r, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
+        conn().exec("select o_gen_factci_din_avz_c('2026-11-30', 'FactCI', :r, '2026-11-28', 'AVZ_C', :nr)", p);
+        const Result check = conn().exec(
+            "select (select count(distinct scv_initial) from doc_poz where data_doc = '2026-11-30' "
+            "        and tip_doc = 'FactCI' and nr_doc = :r), "
+            "       (select sum(o_doc_poz_val_cu_tva(cant, pret, proc_tva)) "
+            "          from doc_poz where (data_doc, tip_doc, nr_doc) in (('2026-11-27', 'FactCI', :f), "
+            "               ('2026-11-30', 'FactCI', :r)))", p);
+        const bool good = check.value(0, 0).asInt64() == n && check.value(0, 1).asString() == QLatin1String("0.00");
+        if (!good)
+            std::fprintf(stderr, "red invoice of a return of %lld lines: %lld lines credited, %s left owed\n", n,
+                         (long long)check.value(0, 0).asInt64(), qPrintable(check.value(0, 1).asString()));
+        const QString lines = redLines("doc_poz", nr + QStringLiteral("F"));
+        conn().rollback();
+        conn().execCommand(QStringLiteral("drop table if exists retur_rosu_%1").arg(n));
+        conn().exec(QStringLiteral("create table retur_rosu_%1 as select * from jsonb_populate_recordset("
+                                   "null::doc_poz, cast(:l as jsonb))").arg(n),
+                    {{"l", Value(lines)}});
+        it = kept.emplace(n, good).first;
+    }
+    if (!it->second) st.SkipWithError("the return's red invoice does not leave its invoice owing exactly nothing");
+    return it->second;
+}
+
+void onRedReturn(benchmark::State& st, bool ours) {
+    const long long n = st.range(0);
+    if (!keptRedReturn(st, n)) return;
+    const QString nr = returnSource(n);
+    const Params p{{"nr", Value(nr)}, {"r", Value(nr + QStringLiteral("F"))}};
+    onRedInvoice(st, ours, nr + QStringLiteral("F"), QStringLiteral("retur_rosu_%1").arg(n), [p] {
+        conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                    "values ('2026-11-30', 'FactCI', :r, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
+        conn().exec("select o_gen_factci_din_avz_c('2026-11-30', 'FactCI', :r, '2026-11-28', 'AVZ_C', :nr)", p);
+    });
+}
+
+void BM_FacturaReturRosie_Ours(benchmark::State& st) { onRedReturn(st, true); }
+void BM_FacturaReturRosie_Base(benchmark::State& st) { onRedReturn(st, false); }
 
 BENCHMARK(BM_FacturaDinAvize_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FacturaDinAvize_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -941,6 +1052,8 @@ BENCHMARK(BM_FacturaPozitii_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMil
 BENCHMARK(BM_FacturaPozitii_Base)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FacturaCopieRosie_Ours)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FacturaCopieRosie_Base)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaReturRosie_Ours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaReturRosie_Base)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -26,6 +26,11 @@ psql_admin=(psql -X -q -v ON_ERROR_STOP=1 -d postgres)
 select format('create role %I login createdb password %L', :'role', :'pass')
  where not exists (select from pg_roles where rolname = :'role') \gexec
 select format('alter role %I password %L', :'role', :'pass') \gexec
+-- no JIT compilation for the application's sessions: its statements are many
+-- and short, and the planner's guess of their cost (functions over a
+-- document's lines) often passes jit_above_cost, so that compiling one took
+-- ten times longer than running it
+select format('alter role %I set jit = off', :'role') \gexec
 SQL
 if [ "$replace" = 1 ]; then
   "${psql_admin[@]}" -v db="$db" <<'SQL'

@@ -329,7 +329,12 @@ language plpgsql as $$
 declare
   n integer;
   vbaza integer;
+  vretur boolean := exists (select from tmp_gen_fact_surse t where t.cant < 0);
 begin
+  if vretur then
+    -- what the invoices that billed the returned goods still owe, counted once for all the lines
+    perform o_fact_retur_numara(pfact);
+  end if;
   if not pcumulat then
     insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
                          articol, detaliu_articol, um, lot, data_expirare, cant, pret, proc_tva, proc_tva_inclus,
@@ -340,7 +345,7 @@ begin
            p.articol, p.detaliu_articol, p.um, p.lot, p.data_expirare, t.cant,
            case when t.cant < 0 and p.tip_doc_initial = p.tip_doc
                 then coalesce(o_fact_pret_retur(p.data_doc, p.tip_doc, p.nr_doc, p.scv, t.cant, pfact.moneda,
-                                                pfact.curs),
+                                                pfact.curs, pfact),
                               o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs))
                 else o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) end,
            p.proc_tva, p.proc_tva_inclus,
@@ -371,7 +376,7 @@ begin
         join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
        cross join lateral (select case when t.cant < 0 and p.tip_doc_initial = p.tip_doc
                                        then coalesce(o_fact_pret_retur(p.data_doc, p.tip_doc, p.nr_doc, p.scv, t.cant,
-                                                                       pfact.moneda, pfact.curs),
+                                                                       pfact.moneda, pfact.curs, pfact),
                                                      o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda,
                                                                      pfact.curs))
                                        else o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs)
@@ -409,7 +414,7 @@ begin
     )
     select count(*) into n from scrise;
   end if;
-  if exists (select from tmp_gen_fact_surse t where t.cant < 0) then
+  if vretur then
     -- a returned line already invoiced: exactly what its billed line still owes for it
     perform o_fact_retur_exact(pfact);
   end if;

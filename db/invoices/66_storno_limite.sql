@@ -368,6 +368,33 @@ language sql stable as $$
                                p.scv_initial)
 $$;
 
+-- What a discount's target weighs (o_fact_discount_repartizare): the value of
+-- the goods line pscv of the document, or of the part of it that came from
+-- the source line psursa (doc_poz_surse: the part's quantity at the line's
+-- price). No row when the line no longer bills goods, or no longer has
+-- that part. Read by the keys alone, whatever the planner guesses of the
+-- document's size.
+create function o_fact_discount_tinta_val(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
+                                          pdata_sursa date, ptip_sursa text, pnr_sursa text, pscv_sursa integer)
+returns table (w numeric)
+language sql stable as $$
+  select o_doc_poz_val(g.cant, g.pret)
+    from doc_poz g
+   where (g.data_doc, g.tip_doc, g.nr_doc, g.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and g.cant > 0 and coalesce(g.pret, 0) >= 0 and pnr_sursa is null
+  union all
+  select o_doc_poz_val(u.cant, g.pret)
+    from (select g.cant, g.pret from doc_poz g
+           where (g.data_doc, g.tip_doc, g.nr_doc, g.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+             and g.cant > 0 and coalesce(g.pret, 0) >= 0 and pnr_sursa is not null
+          offset 0) g
+   cross join lateral (select u.cant from doc_poz_surse u
+                        where (u.data_doc, u.tip_doc, u.nr_doc, u.scv, u.data_doc_sursa, u.tip_doc_sursa,
+                               u.nr_doc_sursa, u.scv_sursa)
+                              = (pdata_doc, ptip_doc, pnr_doc, pscv, pdata_sursa, ptip_sursa, pnr_sursa, pscv_sursa)
+                       offset 0) u
+$$;
+
 -- How a document's discount lines are spread over the goods they discount
 -- (doc_poz_discount, db/invoices/65_discount_atribuire.sql; a discount line
 -- no command recorded targets for: o_doc_discount_tinte_implicite): each
@@ -402,26 +429,23 @@ with d as (
     from d
     left join o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc) x on x.scv = d.scv and pnet
 ), rec as (
-  -- the targets recorded, as far as they still bill goods
-  select k.scv, k.scv_tinta, k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa,
-         case when k.nr_doc_sursa is null then o_doc_poz_val(g.cant, g.pret) else o_doc_poz_val(u.cant, g.pret) end as w
+  -- the targets recorded, as far as they still bill goods (each looked up by its key, offset 0: inside the
+  -- transaction writing the lines the planner guesses the invoice tiny, and a join of its lines with the
+  -- targets cost the square of the lines)
+  select k.scv, k.scv_tinta, k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa, g.w
     from dn
-    join doc_poz_discount k on (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (pdata_doc, ptip_doc, pnr_doc, dn.scv)
-    join doc_poz g on (g.data_doc, g.tip_doc, g.nr_doc, g.scv) = (pdata_doc, ptip_doc, pnr_doc, k.scv_tinta)
-    left join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, k.scv_tinta)
-                             and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
-                                 = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa)
-   where g.cant > 0 and coalesce(g.pret, 0) >= 0 and (k.nr_doc_sursa is null or u.scv is not null)
+   cross join lateral (select k.* from doc_poz_discount k
+                        where (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (pdata_doc, ptip_doc, pnr_doc, dn.scv)
+                       offset 0) k
+   cross join lateral o_fact_discount_tinta_val(pdata_doc, ptip_doc, pnr_doc, k.scv_tinta, k.data_doc_sursa,
+                                                k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa) g
 ), imp as (
   -- none recorded (or none left): by the rule of a discount line typed
-  select dn.scv, i.scv_tinta, i.data_doc_sursa, i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa,
-         case when i.nr_doc_sursa is null then o_doc_poz_val(g.cant, g.pret) else o_doc_poz_val(u.cant, g.pret) end as w
+  select dn.scv, i.scv_tinta, i.data_doc_sursa, i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa, g.w
     from dn
    cross join lateral o_doc_discount_tinte_implicite(pdata_doc, ptip_doc, pnr_doc, dn.scv) i
-    join doc_poz g on (g.data_doc, g.tip_doc, g.nr_doc, g.scv) = (pdata_doc, ptip_doc, pnr_doc, i.scv_tinta)
-    left join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, i.scv_tinta)
-                             and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
-                                 = (i.data_doc_sursa, i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa)
+   cross join lateral o_fact_discount_tinta_val(pdata_doc, ptip_doc, pnr_doc, i.scv_tinta, i.data_doc_sursa,
+                                                i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa) g
    where not exists (select from rec where rec.scv = dn.scv)
 ), t as (
   select * from rec union all select * from imp
@@ -591,11 +615,18 @@ language sql stable as $$
        and not exists (select from doc_poz_surse u
                         where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
     union all
-    -- the credit lines of several source lines, one of them this line: their part of it
+    -- the credit lines of several source lines, one of them this line: their part of it (the lines found
+    -- by this line's key first, offset 0, and only then split: a plan splitting every credit line of the
+    -- database before the join cost each call the size of the database)
     select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, p.cant, p.val, p.val_tva,
            case when x.cant <> 0 then p.cant / abs(x.cant) else 0 end
-      from doc_poz_surse u0
-      join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (u0.data_doc, u0.tip_doc, u0.nr_doc, u0.scv)
+      from (select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.cant, x.pret, x.proc_tva
+              from doc_poz_surse u0
+              join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (u0.data_doc, u0.tip_doc, u0.nr_doc, u0.scv)
+             where (u0.data_doc_sursa, u0.tip_doc_sursa, u0.nr_doc_sursa, u0.scv_sursa)
+                   = (pdata_doc, ptip_doc, pnr_doc, pscv)
+               and u0.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret)
+            offset 0) x
      cross join lateral (
        select pp.* from o_doc_poz_parti(x.cant, x.pret, x.proc_tva,
                                         array(select u.cant from doc_poz_surse u
@@ -606,9 +637,7 @@ language sql stable as $$
         where pp.i = (select count(*) from doc_poz_surse u
                        where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
                          and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
-                             <= (u0.data_doc_sursa, u0.tip_doc_sursa, u0.nr_doc_sursa, u0.scv_sursa))) p
-     where (u0.data_doc_sursa, u0.tip_doc_sursa, u0.nr_doc_sursa, u0.scv_sursa) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-       and u0.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret)
+                             <= (pdata_doc, ptip_doc, pnr_doc, pscv))) p
   )
   select x.data_doc, x.tip_doc, x.nr_doc,
          case when ppret is null
@@ -1749,10 +1778,13 @@ end $$;
 -- The note line billed by several lines: the first (key order) with value
 -- left. In the billed invoice's currency (moneda, curs), with its VAT rate
 -- and whether its client owes VAT (fara_tva: reverse charge). No row when no
--- valid client invoice billed the returned line.
+-- valid client invoice billed the returned line. With pnumarat, the billed
+-- lines' counts and discount shares are read from what o_fact_retur_numara
+-- counted once for their invoices (pexcept is then the document it left
+-- out), not counted again for each returned line.
 create function o_fact_retur_tinta(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
                                    pexcept_data date default null, pexcept_tip text default null,
-                                   pexcept_nr text default null)
+                                   pexcept_nr text default null, pnumarat boolean default false)
 returns table (datorat numeric, proc_tva numeric, fara_tva boolean, moneda varchar, curs numeric)
 language plpgsql stable as $$
 #variable_conflict use_variable
@@ -1789,8 +1821,14 @@ begin
                                                  t.scv_initial) f
             order by f.data_doc, f.tip_doc, f.nr_doc, f.scv
   loop
-    select * into q from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pexcept_data, pexcept_tip, pexcept_nr,
-                                         b.scv) r where r.scv = b.scv;
+    if pnumarat then
+      select n.scv, n.cant, n.cant_stornata, n.datorat, n.datorat_stornat into q from tmp_fact_retur_numarat n
+       where (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv);
+    else
+      select r.scv, r.cant, r.cant_stornata, r.datorat, r.datorat_stornat into q
+        from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pexcept_data, pexcept_tip, pexcept_nr, b.scv) r
+       where r.scv = b.scv;
+    end if;
     if vgasit then
       exit when vq.datorat - vq.datorat_stornat > 0;
       continue when coalesce(q.datorat - q.datorat_stornat, 0) <= 0;
@@ -1817,13 +1855,23 @@ begin
     -- the part of a cumulated line that came from the returned note line
     select * into vl from doc_poz x
      where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv);
-    select coalesce(sum(case when vfara then c.val else c.val_tva end)
-                      filter (where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa)
-                                    = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)), 0),
-           coalesce(sum(case when vfara then c.val else c.val_tva end) filter (where c.nr_doc_sursa is null), 0)
-      into vsp, vsw
-      from o_fact_discount_repartizare(vales.data_doc, vales.tip_doc, vales.nr_doc, true) c
-     where c.scv_tinta = vales.scv;
+    if pnumarat then
+      select coalesce(sum(case when vfara then c.val else c.val_tva end)
+                        filter (where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa)
+                                      = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)), 0),
+             coalesce(sum(case when vfara then c.val else c.val_tva end) filter (where c.nr_doc_sursa is null), 0)
+        into vsp, vsw
+        from tmp_fact_retur_cote c
+       where (c.data_doc, c.tip_doc, c.nr_doc, c.scv_tinta) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv);
+    else
+      select coalesce(sum(case when vfara then c.val else c.val_tva end)
+                        filter (where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa)
+                                      = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)), 0),
+             coalesce(sum(case when vfara then c.val else c.val_tva end) filter (where c.nr_doc_sursa is null), 0)
+        into vsp, vsw
+        from o_fact_discount_repartizare(vales.data_doc, vales.tip_doc, vales.nr_doc, true) c
+       where c.scv_tinta = vales.scv;
+    end if;
     -- what credited the note line and its returns (the goods of this part)
     select coalesce(sum(case when vfara then c.val else c.val_tva end), 0), coalesce(sum(c.cant), 0) into vcv, vcg
       from (select t.data_doc_initial as d, t.tip_doc_initial as tp, t.nr_doc_initial as n, t.scv_initial as sc
@@ -1900,14 +1948,64 @@ end $$;
 -- the rate pcurs: what its billed line still owes for those goods
 -- (o_fact_retur_tinta) a piece, without VAT; the generation then writes the
 -- line at exactly that (o_fact_retur_exact). Null when no valid client
--- invoice billed the returned line: the note's own price then.
+-- invoice billed the returned line: the note's own price then. With pfact,
+-- the red invoice being written, from the counts o_fact_retur_numara made
+-- for it (its own lines left out).
 create function o_fact_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
-                                  pmoneda text, pcurs numeric) returns numeric
+                                  pmoneda text, pcurs numeric, pfact doc default null) returns numeric
 language sql stable as $$
   select o_gen_fact_pret(trunc(o_fact_credit_pret(abs(pcant), t.datorat, t.proc_tva, t.fara_tva, false), 6),
                          t.moneda, t.curs, pmoneda, pcurs)
-    from o_fact_retur_tinta(pdata_doc, ptip_doc, pnr_doc, pscv, pcant) t
+    from o_fact_retur_tinta(pdata_doc, ptip_doc, pnr_doc, pscv, pcant, pfact.data_doc, pfact.tip_doc, pfact.nr_doc,
+                            pfact.nr_doc is not null) t
 $$;
+
+-- What a return's red invoice pfact reads of the invoices that billed the
+-- note lines its staged return lines (tmp_gen_fact_surse) give back, counted
+-- once per billed invoice, its own lines left out: what o_fact_stornare
+-- counts of each billed line reached (tmp_fact_retur_numarat) and the shares
+-- of what is left of the discounts given on them (o_fact_discount_repartizare,
+-- tmp_fact_retur_cote). o_fact_retur_tinta reads them with pnumarat.
+create function o_fact_retur_numara(pfact doc) returns void
+language plpgsql as $$
+declare
+  f record;
+begin
+  if to_regclass('pg_temp.tmp_fact_retur_numarat') is null then
+    create temp table tmp_fact_retur_numarat
+      (data_doc date, tip_doc varchar(7), nr_doc varchar(15), scv integer, cant numeric, cant_stornata numeric,
+       datorat numeric, datorat_stornat numeric, primary key (data_doc, tip_doc, nr_doc, scv))
+      on commit drop;
+    create temp table tmp_fact_retur_cote
+      (data_doc date, tip_doc varchar(7), nr_doc varchar(15), scv_tinta integer, data_doc_sursa date,
+       tip_doc_sursa varchar(7), nr_doc_sursa varchar(15), scv_sursa integer, val numeric, val_tva numeric)
+      on commit drop;
+    create index on tmp_fact_retur_cote (data_doc, tip_doc, nr_doc, scv_tinta);
+  else
+    truncate tmp_fact_retur_numarat, tmp_fact_retur_cote;
+  end if;
+  for f in
+    select b.data_doc, b.tip_doc, b.nr_doc, array_agg(distinct b.scv) as linii
+      from (select distinct r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial
+              from tmp_gen_fact_surse s
+              join doc_poz r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (s.data_doc, s.tip_doc, s.nr_doc, s.scv)
+             where r.cant < 0 and r.tip_doc_initial = r.tip_doc) r
+     cross join lateral o_doc_poz_facturate_din(r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial,
+                                                r.scv_initial) b
+     group by b.data_doc, b.tip_doc, b.nr_doc
+     order by b.data_doc, b.tip_doc, b.nr_doc
+  loop
+    insert into tmp_fact_retur_numarat
+    select f.data_doc, f.tip_doc, f.nr_doc, q.scv, q.cant, q.cant_stornata, q.datorat, q.datorat_stornat
+      from o_fact_stornare(f.data_doc, f.tip_doc, f.nr_doc, pfact.data_doc, pfact.tip_doc, pfact.nr_doc,
+                           plinii => f.linii) q;
+    insert into tmp_fact_retur_cote
+    select f.data_doc, f.tip_doc, f.nr_doc, c.scv_tinta, c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa,
+           c.scv_sursa, c.val, c.val_tva
+      from o_fact_discount_repartizare(f.data_doc, f.tip_doc, f.nr_doc, true) c
+     where c.scv_tinta = any (f.linii);
+  end loop;
+end $$;
 
 -- A return's red invoice pfact just written: each of its lines crediting a
 -- returned note line already invoiced is made worth exactly what the billed
@@ -1916,6 +2014,8 @@ $$;
 -- second names the same returned line); a line summing several returned
 -- lines (doc_poz_surse) takes their sum at one price, not past it, nor any
 -- returned line's part of it (o_doc_poz_parti) past what that line owes.
+-- Reads the counts o_fact_retur_numara made for pfact before its lines were
+-- written (o_gen_fact_scrie_pozitii).
 create function o_fact_retur_exact(pfact doc) returns void
 language plpgsql as $$
 declare
@@ -1947,7 +2047,7 @@ begin
         into vtinte, vcote, vfara
         from doc_poz_surse u
        cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa, -u.cant,
-                                             pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t
+                                             pfact.data_doc, pfact.tip_doc, pfact.nr_doc, true) t
        where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
       vt := (select sum(v) from unnest(vtinte) v);
       -- the one price: each returned line's part of the line (o_doc_poz_parti, as the check at commit counts
@@ -1965,12 +2065,13 @@ begin
                       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
                     <> (select count(*) from doc_poz_surse u
                          cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa,
-                                                               u.scv_sursa, -u.cant) t
+                                                               u.scv_sursa, -u.cant, pfact.data_doc, pfact.tip_doc,
+                                                               pfact.nr_doc, true) t
                          where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv));
     else
       select o_gen_fact_pret(t.datorat, t.moneda, t.curs, pfact.moneda, pfact.curs), t.fara_tva into vt, vfara
         from o_fact_retur_tinta(x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, x.cant,
-                                pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t;
+                                pfact.data_doc, pfact.tip_doc, pfact.nr_doc, true) t;
       continue when vt is null;
     end if;
     vn := 0;
