@@ -901,8 +901,8 @@ void onRedInvoice(benchmark::State& st, bool ours, const QString& red, const QSt
     const long long n = st.range(0);
     const Params p{{"r", Value(red)}};
     const QString bare = QStringLiteral(
-        "insert into doc_poz_fara_verificari select (jsonb_populate_record(null::doc_poz, "
-        "to_jsonb(k) || jsonb_build_object('nr_doc', cast(:r as text)))).* from %1 k order by k.scv")
+        "insert into doc_poz_fara_verificari select r.* from %1 k cross join lateral jsonb_populate_record("
+        "null::doc_poz, to_jsonb(k) || jsonb_build_object('nr_doc', cast(:r as text))) r order by k.scv")
                              .arg(kept);
     QString written;
     for (auto _ : st) {

@@ -409,7 +409,7 @@ $$;
 create function o_fact_discount_repartizare(pdata_doc date, ptip_doc text, pnr_doc text, pnet boolean)
 returns table (scv integer, scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
                scv_sursa integer, val numeric, val_tva numeric)
-language plpgsql stable as $$
+language plpgsql stable set jit = off as $$
 #variable_conflict use_column
 begin
 return query
@@ -731,12 +731,14 @@ returns table (scv integer, articol varchar, cant numeric, pret numeric, proc_tv
                sursa_data date, sursa_tip varchar, sursa_nr varchar, sursa_scv integer, sursa_articol varchar,
                sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric, sursa_val_stornat numeric,
                datorat numeric, datorat_stornat numeric)
-language plpgsql stable as $$
+language plpgsql stable set jit = off set plan_cache_mode = force_custom_plan as $$
 #variable_conflict use_column
 begin
 -- (the sets below meet by grouping or window, never by a join of two of them: inside the transaction
 -- writing an invoice's lines the planner guesses them tiny, and a nested loop between two of them cost
--- the square of the lines; each line's own reads go by its keys)
+-- the square of the lines; each line's own reads go by its keys. Planned for each call with its values:
+-- a plan a session kept from small invoices read plinii element by element for each line, and a whole
+-- invoice of 20,000 lines took 40 s where its own plan takes 2 s)
 return query
 with f as (
   select d.data_doc, d.tip_doc, d.nr_doc, d.moneda, d.curs, d.tip_doc_fel = 'Taxare Inversa' as fara_tva from doc d
@@ -2083,12 +2085,13 @@ begin
            and (p.cant, p.pret) is distinct from (-l.cant, l.pret);
       else
         insert into doc_poz
-        select (jsonb_populate_record(null::doc_poz, to_jsonb(p)
-                  || jsonb_build_object('scv', (select max(z.scv) + 1 from doc_poz z
-                                                 where (z.data_doc, z.tip_doc, z.nr_doc)
-                                                       = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)),
-                                        'cant', -l.cant, 'pret', l.pret))).*
+        select r.*
           from doc_poz p
+         cross join lateral jsonb_populate_record(null::doc_poz, to_jsonb(p)
+                              || jsonb_build_object('scv', (select max(z.scv) + 1 from doc_poz z
+                                                             where (z.data_doc, z.tip_doc, z.nr_doc)
+                                                                   = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)),
+                                                    'cant', -l.cant, 'pret', l.pret)) r
          where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
       end if;
     end loop;
