@@ -68,6 +68,8 @@
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -854,39 +856,43 @@ QString redLines(const char* table, const QString& nr) {
         .asString();
 }
 
-// Our red copy of FGR<n>, rolled back, once per size before timing: its lines
-// kept (the baseline writes them) in the table copie_rosie_<n>. Checked: one
-// red line (or two, split to land on the cent) per goods line, none for the
-// discount lines, and the source owes exactly nothing after it (the value
-// with VAT of its lines, of the first credit's and of the copy's add up to 0.00).
-bool keptRedCopy(benchmark::State& st, long long n) {
-    static std::map<long long, bool> kept;
-    auto it = kept.find(n);
-    if (it == kept.end()) {
-        const QString nr = copySource(n);
-        const Params p{{"nr", Value(nr)}, {"r", Value(nr + QStringLiteral("R"))}};
+// Our red invoice `red` of 30.11.2026, written by `write` in a transaction
+// rolled back, once per name before timing: its lines kept (the baseline
+// writes them) in the table `kept`. Checked: it credits `lines` lines of its
+// sources (one red line, or two split to land on the cent, per line), and
+// the invoices it credits owe exactly nothing after it (the value with VAT of
+// their lines, `owing`: numbers of invoices of the dates given, and of the
+// red invoice's add up to 0.00).
+bool keptRed(benchmark::State& st, const QString& red, const QString& kept, long long lines,
+             const QJsonArray& owing, const std::function<void()>& write) {
+    static std::map<QString, bool> verdicts;
+    auto it = verdicts.find(kept);
+    if (it == verdicts.end()) {
+        const Params p{{"r", Value(red)}, {"o", Value(QString::fromUtf8(QJsonDocument(owing).toJson()))}};
         conn().begin();
-        conn().exec("select o_fact_copiere_doc_rosu_negru('2026-11-30', 'FactCI', :r, '2026-11-29', 'FactCI', :nr, "
-                    "'QIR', null, true)", p);
+        write();
         const Result check = conn().exec(
             "select (select count(distinct scv_initial) from doc_poz where data_doc = '2026-11-30' "
             "        and tip_doc = 'FactCI' and nr_doc = :r), "
-            "       (select sum(o_doc_poz_val_cu_tva(cant, pret, proc_tva)) "
-            "          from doc_poz where (data_doc, tip_doc, nr_doc) in (('2026-11-29', 'FactCI', :nr), "
-            "               ('2026-11-29', 'FactCI', :nr || 'C'), ('2026-11-30', 'FactCI', :r)))", p);
-        const bool good = check.value(0, 0).asInt64() == n && check.value(0, 1).asString() == QLatin1String("0.00");
+            "       (select sum(o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva)) from doc_poz p "
+            "          where (p.data_doc, p.tip_doc, p.nr_doc) = ('2026-11-30', 'FactCI', :r) "
+            "             or (p.data_doc, p.tip_doc, p.nr_doc) in (select (o ->> 0)::date, 'FactCI', o ->> 1 "
+            "                                                       from jsonb_array_elements(cast(:o as jsonb)) o))",
+            p);
+        const bool good =
+            check.value(0, 0).asInt64() == lines && check.value(0, 1).asString() == QLatin1String("0.00");
         if (!good)
-            std::fprintf(stderr, "red copy of %lld lines: %lld lines reversed, %s left owed\n", n,
-                         (long long)check.value(0, 0).asInt64(), qPrintable(check.value(0, 1).asString()));
-        const QString lines = redLines("doc_poz", nr + QStringLiteral("R"));
+            std::fprintf(stderr, "%s: %lld lines credited of %lld, %s left owed\n", qPrintable(red),
+                         (long long)check.value(0, 0).asInt64(), lines, qPrintable(check.value(0, 1).asString()));
+        const QString written = redLines("doc_poz", red);
         conn().rollback();
-        conn().execCommand(QStringLiteral("drop table if exists copie_rosie_%1").arg(n));
-        conn().exec(QStringLiteral("create table copie_rosie_%1 as select * from jsonb_populate_recordset("
-                                   "null::doc_poz, cast(:l as jsonb))").arg(n),
-                    {{"l", Value(lines)}});
-        it = kept.emplace(n, good).first;
+        conn().execCommand(QStringLiteral("drop table if exists %1").arg(kept));
+        conn().exec(QStringLiteral("create table %1 as select * from jsonb_populate_recordset("
+                                   "null::doc_poz, cast(:l as jsonb))").arg(kept),
+                    {{"l", Value(written)}});
+        it = verdicts.emplace(kept, good).first;
     }
-    if (!it->second) st.SkipWithError("the red copy does not leave its invoice owing exactly nothing");
+    if (!it->second) st.SkipWithError("the red invoice does not leave what it credits owing exactly nothing");
     return it->second;
 }
 
@@ -935,15 +941,20 @@ void onRedInvoice(benchmark::State& st, bool ours, const QString& red, const QSt
     st.counters["lines"] = double(n);
 }
 
+// The red copy of FGR<n> (every goods line reversed, none of the discount
+// lines; FGR<n>, its first credit and the copy owe nothing together).
 void onRedCopy(benchmark::State& st, bool ours) {
     const long long n = st.range(0);
-    if (!keptRedCopy(st, n)) return;
-    const QString nr = copySource(n);
-    const Params p{{"nr", Value(nr)}, {"r", Value(nr + QStringLiteral("R"))}};
-    onRedInvoice(st, ours, nr + QStringLiteral("R"), QStringLiteral("copie_rosie_%1").arg(n), [p] {
+    const QString nr = copySource(n), red = nr + QStringLiteral("R"), kept = QStringLiteral("copie_rosie_%1").arg(n);
+    const Params p{{"nr", Value(nr)}, {"r", Value(red)}};
+    const auto write = [p] {
         conn().exec("select o_fact_copiere_doc_rosu_negru('2026-11-30', 'FactCI', :r, '2026-11-29', 'FactCI', "
                     ":nr, 'QIR', null, true)", p);
-    });
+    };
+    if (!keptRed(st, red, kept, n, QJsonArray{QJsonArray{"2026-11-29", nr}, QJsonArray{"2026-11-29", nr + "C"}},
+                 write))
+        return;
+    onRedInvoice(st, ours, red, kept, write);
 }
 
 void BM_FacturaCopieRosie_Ours(benchmark::State& st) { onRedCopy(st, true); }
@@ -985,54 +996,20 @@ QString returnSource(long long n) {
     return nr;
 }
 
-// Our red invoice of the return FGRR<n>, rolled back, once per size before
-// timing: its lines kept (the baseline writes them) in the table
-// retur_rosu_<n>. Checked: every returned line credited, and the invoice owes
-// exactly nothing after it (the value with VAT of its lines and of the red
-// invoice's add up to 0.00).
-bool keptRedReturn(benchmark::State& st, long long n) {
-    static std::map<long long, bool> kept;
-    auto it = kept.find(n);
-    if (it == kept.end()) {
-        const QString nr = returnSource(n);
-        const Params p{{"nr", Value(nr)}, {"r", Value(nr + QStringLiteral("F"))},
-                       {"f", Value(QStringLiteral("FGRI%1").arg(n))}};
-        conn().begin();
-        conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
-                    "values ('2026-11-30', 'FactCI', :r, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
-        conn().exec("select o_gen_factci_din_avz_c('2026-11-30', 'FactCI', :r, '2026-11-28', 'AVZ_C', :nr)", p);
-        const Result check = conn().exec(
-            "select (select count(distinct scv_initial) from doc_poz where data_doc = '2026-11-30' "
-            "        and tip_doc = 'FactCI' and nr_doc = :r), "
-            "       (select sum(o_doc_poz_val_cu_tva(cant, pret, proc_tva)) "
-            "          from doc_poz where (data_doc, tip_doc, nr_doc) in (('2026-11-27', 'FactCI', :f), "
-            "               ('2026-11-30', 'FactCI', :r)))", p);
-        const bool good = check.value(0, 0).asInt64() == n && check.value(0, 1).asString() == QLatin1String("0.00");
-        if (!good)
-            std::fprintf(stderr, "red invoice of a return of %lld lines: %lld lines credited, %s left owed\n", n,
-                         (long long)check.value(0, 0).asInt64(), qPrintable(check.value(0, 1).asString()));
-        const QString lines = redLines("doc_poz", nr + QStringLiteral("F"));
-        conn().rollback();
-        conn().execCommand(QStringLiteral("drop table if exists retur_rosu_%1").arg(n));
-        conn().exec(QStringLiteral("create table retur_rosu_%1 as select * from jsonb_populate_recordset("
-                                   "null::doc_poz, cast(:l as jsonb))").arg(n),
-                    {{"l", Value(lines)}});
-        it = kept.emplace(n, good).first;
-    }
-    if (!it->second) st.SkipWithError("the return's red invoice does not leave its invoice owing exactly nothing");
-    return it->second;
-}
-
+// The red invoice of the return FGRR<n> (every returned line credited; FGRI<n>
+// and the red invoice owe nothing together).
 void onRedReturn(benchmark::State& st, bool ours) {
     const long long n = st.range(0);
-    if (!keptRedReturn(st, n)) return;
-    const QString nr = returnSource(n);
-    const Params p{{"nr", Value(nr)}, {"r", Value(nr + QStringLiteral("F"))}};
-    onRedInvoice(st, ours, nr + QStringLiteral("F"), QStringLiteral("retur_rosu_%1").arg(n), [p] {
+    const QString nr = returnSource(n), red = nr + QStringLiteral("F"), kept = QStringLiteral("retur_rosu_%1").arg(n);
+    const Params p{{"nr", Value(nr)}, {"r", Value(red)}};
+    const auto write = [p] {
         conn().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
                     "values ('2026-11-30', 'FactCI', :r, 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')", p);
         conn().exec("select o_gen_factci_din_avz_c('2026-11-30', 'FactCI', :r, '2026-11-28', 'AVZ_C', :nr)", p);
-    });
+    };
+    if (!keptRed(st, red, kept, n, QJsonArray{QJsonArray{"2026-11-27", QStringLiteral("FGRI%1").arg(n)}}, write))
+        return;
+    onRedInvoice(st, ours, red, kept, write);
 }
 
 void BM_FacturaReturRosie_Ours(benchmark::State& st) { onRedReturn(st, true); }
