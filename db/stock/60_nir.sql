@@ -713,23 +713,30 @@ begin
       end loop;
     end if;
     if vstornat and vprop = '{}' then
+      -- the refusal names the first document that reversed it
       if vare_plina and vplina.cant_stornata >= vplina.cant then
         raise exception using errcode = 'QR001',
           message = format('Factura %s %s din %s este deja stornata: pozitia %s (%s) ar fi stornata cu %s, '
-                           'peste cantitatea ei (%s)!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
+                           'peste cantitatea ei (%s)%s!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
                            vplina.scv, vplina.articol, trim_scale(vplina.cant_stornata + vplina.cant),
-                           trim_scale(vplina.cant));
+                           trim_scale(vplina.cant),
+                           coalesce(': stornata deja prin '
+                                    || (select o_doc_cheie_text(k) from unnest(vplina.prin) k order by k limit 1), ''));
       elsif vare_plina then
         raise exception using errcode = 'QR001',
           message = format('Factura %s %s din %s este deja stornata: pozitia %s (%s) ar fi stornata cu valoarea %s, '
-                           'peste valoarea ei (%s)!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
+                           'peste valoarea ei (%s)%s!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
                            vplina.scv, vplina.articol, trim_scale(vplina.val_stornata + vplina.val),
-                           trim_scale(vplina.val));
+                           trim_scale(vplina.val),
+                           coalesce(': stornata deja prin '
+                                    || (select o_doc_cheie_text(k) from unnest(vplina.prin) k order by k limit 1), ''));
       end if;
       raise exception using errcode = 'QR001',
-        message = format('Factura %s %s din %s este deja stornata: ar fi stornata cu %s, peste valoarea ei (%s)!',
+        message = format('Factura %s %s din %s este deja stornata: ar fi stornata cu %s, peste valoarea ei (%s)%s!',
                          s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
-                         trim_scale(vtot.stornat + vtot.valoare), trim_scale(vtot.valoare));
+                         trim_scale(vtot.stornat + vtot.valoare), trim_scale(vtot.valoare),
+                         coalesce(': stornata deja prin '
+                                  || (select o_doc_cheie_text(k) from unnest(vtot.prin) k order by k limit 1), ''));
     end if;
   elsif coalesce($9, false) and s.tip_doc = 'AVZ_C' then
     -- a delivery note's line is never reversed by more than its quantity

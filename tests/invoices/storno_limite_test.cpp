@@ -505,7 +505,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 // reverses nothing.
 TEST_F(StornoLimitTest, AnInvoiceIsReversedByRedCopiesOnce) {
     const char* twice = "Factura FactCI B1 din 02.11.2026 este deja stornata: pozitia 1 (A) ar fi stornata cu 4, "
-                        "peste cantitatea ei (2)!";
+                        "peste cantitatea ei (2): stornata deja prin FactCI nr C1 din 04.11.2026!";
     auto copy = [](const char* nr) {
         return QStringLiteral("select o_fact_copiere_doc_rosu_negru('2026-11-04', 'FactCI', '%1', '2026-11-02', "
                               "'FactCI', 'B1', 'QIR', null, true)")
@@ -586,7 +586,8 @@ select o_stoc_scad('2026-11-02', 'FactCI', 'B6');
     EXPECT_EQ(moneyViolations(db()), QStringList());
     // nothing left
     EXPECT_EQ(run(copy("C3", "2026-11-05")), "Factura FactCI B6 din 02.11.2026 este deja stornata: pozitia 1 "
-                                             "(Storno S) ar fi stornata cu 12, peste cantitatea ei (6)!");
+                                             "(Storno S) ar fi stornata cu 12, peste cantitatea ei (6): stornata "
+                                             "deja prin FactCI nr C1 din 03.11.2026!");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactCI' and nr_doc = 'C3'"), 0);
 }
 
@@ -957,7 +958,7 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
           {facturaRetur(), ""},
           {copie(), ""},
           {copie("RD"), "Factura FactCI RF%1 din 03.11.2026 este deja stornata: pozitia 1 (Retur A) ar fi stornata cu "
-                        "20, peste cantitatea ei (10)!"}},
+                        "20, peste cantitatea ei (10): stornata deja prin FactCI nr RI%1 din 04.11.2026!"}},
          "1:-6<RF%1", "0"},
         {"nothing reversed: the red copy takes the whole invoice",
          {{copie(), ""}}, "1:-10<RF%1", "0"},
@@ -1081,7 +1082,7 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
         {"a credit +10 x -50 naming the invoice's line, then the red copy: refused, nothing left",
          {{tastataLinie("10", "-50"), ""},
           {copie(), "Factura FactCI RF%1 din 03.11.2026 este deja stornata: pozitia 1 (Retur A) ar fi stornata cu 20, "
-                    "peste cantitatea ei (10)!"}},
+                    "peste cantitatea ei (10): stornata deja prin FactCI nr RT%1 din 04.11.2026!"}},
          "", "0"},
         // ---- a price correction and the red copy of the goods
         {"twin: a price correction (-10 x 5, -60.50) naming the invoice's line, then the red copy of the goods: it "
@@ -1159,7 +1160,8 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedInWhatItsClientOwes) {
     const char* overWhole = "Factura FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 605, peste valoarea facturata "
                             "(544.5)!";
     const char* reversedAlready = "Factura FactCI RF%1 din 03.11.2026 este deja stornata: pozitia 1 (Retur A) ar fi "
-                                  "stornata cu 20, peste cantitatea ei (10)!";
+                                  "stornata cu 20, peste cantitatea ei (10): stornata deja prin FactCI nr RI%1 din "
+                                  "04.11.2026!";
     const std::vector<Row> rows{
         {"a full return's red invoice credits what the client owes; nothing is left for a red copy",
          all,
