@@ -1780,13 +1780,12 @@ end $$;
 -- The note line billed by several lines: the first (key order) with value
 -- left. In the billed invoice's currency (moneda, curs), with its VAT rate
 -- and whether its client owes VAT (fara_tva: reverse charge). No row when no
--- valid client invoice billed the returned line. With pnumarat, the billed
--- lines' counts and discount shares are read from what o_fact_retur_numara
--- counted once for their invoices (pexcept is then the document it left
--- out), not counted again for each returned line.
+-- valid client invoice billed the returned line. The billed lines' counts
+-- and discount shares are those o_fact_retur_numara counted once for their
+-- invoices, leaving out the red invoice pexcept being written, never
+-- counted again for each returned line.
 create function o_fact_retur_tinta(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
-                                   pexcept_data date default null, pexcept_tip text default null,
-                                   pexcept_nr text default null, pnumarat boolean default false)
+                                   pexcept_data date, pexcept_tip text, pexcept_nr text)
 returns table (datorat numeric, proc_tva numeric, fara_tva boolean, moneda varchar, curs numeric)
 language plpgsql stable as $$
 #variable_conflict use_variable
@@ -1823,14 +1822,8 @@ begin
                                                  t.scv_initial) f
             order by f.data_doc, f.tip_doc, f.nr_doc, f.scv
   loop
-    if pnumarat then
-      select n.scv, n.cant, n.cant_stornata, n.datorat, n.datorat_stornat into q from tmp_fact_retur_numarat n
-       where (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv);
-    else
-      select r.scv, r.cant, r.cant_stornata, r.datorat, r.datorat_stornat into q
-        from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pexcept_data, pexcept_tip, pexcept_nr, b.scv) r
-       where r.scv = b.scv;
-    end if;
+    select n.scv, n.cant, n.cant_stornata, n.datorat, n.datorat_stornat into q from tmp_fact_retur_numarat n
+     where (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv);
     if vgasit then
       exit when vq.datorat - vq.datorat_stornat > 0;
       continue when coalesce(q.datorat - q.datorat_stornat, 0) <= 0;
@@ -1857,23 +1850,13 @@ begin
     -- the part of a cumulated line that came from the returned note line
     select * into vl from doc_poz x
      where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv);
-    if pnumarat then
-      select coalesce(sum(case when vfara then c.val else c.val_tva end)
-                        filter (where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa)
-                                      = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)), 0),
-             coalesce(sum(case when vfara then c.val else c.val_tva end) filter (where c.nr_doc_sursa is null), 0)
-        into vsp, vsw
-        from tmp_fact_retur_cote c
-       where (c.data_doc, c.tip_doc, c.nr_doc, c.scv_tinta) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv);
-    else
-      select coalesce(sum(case when vfara then c.val else c.val_tva end)
-                        filter (where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa)
-                                      = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)), 0),
-             coalesce(sum(case when vfara then c.val else c.val_tva end) filter (where c.nr_doc_sursa is null), 0)
-        into vsp, vsw
-        from o_fact_discount_repartizare(vales.data_doc, vales.tip_doc, vales.nr_doc, true) c
-       where c.scv_tinta = vales.scv;
-    end if;
+    select coalesce(sum(case when vfara then c.val else c.val_tva end)
+                      filter (where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa)
+                                    = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)), 0),
+           coalesce(sum(case when vfara then c.val else c.val_tva end) filter (where c.nr_doc_sursa is null), 0)
+      into vsp, vsw
+      from tmp_fact_retur_cote c
+     where (c.data_doc, c.tip_doc, c.nr_doc, c.scv_tinta) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv);
     -- what credited the note line and its returns (the goods of this part)
     select coalesce(sum(case when vfara then c.val else c.val_tva end), 0), coalesce(sum(c.cant), 0) into vcv, vcg
       from (select t.data_doc_initial as d, t.tip_doc_initial as tp, t.nr_doc_initial as n, t.scv_initial as sc
@@ -1950,16 +1933,14 @@ end $$;
 -- the rate pcurs: what its billed line still owes for those goods
 -- (o_fact_retur_tinta) a piece, without VAT; the generation then writes the
 -- line at exactly that (o_fact_retur_exact). Null when no valid client
--- invoice billed the returned line: the note's own price then. With pfact,
--- the red invoice being written, from the counts o_fact_retur_numara made
--- for it (its own lines left out).
+-- invoice billed the returned line: the note's own price then. pfact is the
+-- red invoice being written, for which o_fact_retur_numara counted.
 create function o_fact_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
-                                  pmoneda text, pcurs numeric, pfact doc default null) returns numeric
+                                  pmoneda text, pcurs numeric, pfact doc) returns numeric
 language sql stable as $$
   select o_gen_fact_pret(trunc(o_fact_credit_pret(abs(pcant), t.datorat, t.proc_tva, t.fara_tva, false), 6),
                          t.moneda, t.curs, pmoneda, pcurs)
-    from o_fact_retur_tinta(pdata_doc, ptip_doc, pnr_doc, pscv, pcant, pfact.data_doc, pfact.tip_doc, pfact.nr_doc,
-                            pfact.nr_doc is not null) t
+    from o_fact_retur_tinta(pdata_doc, ptip_doc, pnr_doc, pscv, pcant, pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t
 $$;
 
 -- What a return's red invoice pfact reads of the invoices that billed the
@@ -1967,7 +1948,7 @@ $$;
 -- once per billed invoice, its own lines left out: what o_fact_stornare
 -- counts of each billed line reached (tmp_fact_retur_numarat) and the shares
 -- of what is left of the discounts given on them (o_fact_discount_repartizare,
--- tmp_fact_retur_cote). o_fact_retur_tinta reads them with pnumarat.
+-- tmp_fact_retur_cote). o_fact_retur_tinta reads them.
 create function o_fact_retur_numara(pfact doc) returns void
 language plpgsql as $$
 declare
@@ -2049,7 +2030,7 @@ begin
         into vtinte, vcote, vfara
         from doc_poz_surse u
        cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa, -u.cant,
-                                             pfact.data_doc, pfact.tip_doc, pfact.nr_doc, true) t
+                                             pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t
        where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
       vt := (select sum(v) from unnest(vtinte) v);
       -- the one price: each returned line's part of the line (o_doc_poz_parti, as the check at commit counts
@@ -2068,12 +2049,12 @@ begin
                     <> (select count(*) from doc_poz_surse u
                          cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa,
                                                                u.scv_sursa, -u.cant, pfact.data_doc, pfact.tip_doc,
-                                                               pfact.nr_doc, true) t
+                                                               pfact.nr_doc) t
                          where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv));
     else
       select o_gen_fact_pret(t.datorat, t.moneda, t.curs, pfact.moneda, pfact.curs), t.fara_tva into vt, vfara
         from o_fact_retur_tinta(x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, x.cant,
-                                pfact.data_doc, pfact.tip_doc, pfact.nr_doc, true) t;
+                                pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t;
       continue when vt is null;
     end if;
     vn := 0;
