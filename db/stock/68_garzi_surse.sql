@@ -6,6 +6,11 @@
 --     may have been discharged again since the receipt was made (its
 --     discharge cancelled while the receipt was not operated yet, a line
 --     changed, other lots taken);
+--   * a receipt made from a document of ours (such a note, or a reserving
+--     document) is operated only without a line that comes from none of its
+--     sources (typed or written on it before its first operation or after a
+--     cancelled one), whatever road made it; a supplier's receipt keeps
+--     lines of its own;
 --   * every line of a receipt made from a document of ours (such a note, or
 --     a reserving document: an order's or a needs document's reservation
 --     receipt), generated or associated, is operated only at the value its
@@ -98,6 +103,70 @@ begin
      for share of x;
 end $$;
 
+-- The lines of a receipt that come from none of its sources: a line comes
+-- from a source when it names a line of the receipt's base document, linked
+-- as its source (generated: what o_nir_sursa_trimite counts as generated),
+-- or has a goods share (nir_poz_doc_sursa_poz) of a line of a source linked
+-- to the receipt (associated, or generated from one source; also a
+-- supplier's goods beside a note of ours). A supplier's transport or a
+-- customs declaration spreads costs over the lines and makes none.
+create function o_nir_poz_fara_sursa(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, articol varchar)
+language sql stable as $$
+  select p.scv, p.articol
+    from doc_poz p
+    join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and not (p.scv_initial is not null
+              and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial)
+                  = (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza)
+              and exists (select from doc_creare k
+                           where (k.data_doc, k.tip_doc, k.nr_doc) = (h.data_doc, h.tip_doc, h.nr_doc)
+                             and (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+                                 = (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial))
+              and exists (select from doc_poz s
+                           where (s.data_doc, s.tip_doc, s.nr_doc, s.scv)
+                                 = (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)))
+     and not exists (select from nir_poz_doc_sursa_poz n
+                       join doc_creare k on (k.data_doc, k.tip_doc, k.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+                                        and (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+                                            = (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)
+                       join doc_poz s on (s.data_doc, s.tip_doc, s.nr_doc, s.scv)
+                                         = (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa, n.scv_sursa)
+                      where (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+   order by p.scv
+$$;
+
+-- The refusal of a receipt made from a document of ours (o_nir_sursa_proprie:
+-- a note that leaves stock in full, a reserving document) about to be
+-- operated with a line that comes from none of its sources
+-- (o_nir_poz_fara_sursa): goods no document of ours took, typed or written
+-- on it before its first operation or after a cancelled one. Named as the
+-- guard of an operated receipt names its source (o_nir_sursa_proprie_refuz).
+-- A supplier's receipt, with or without lines of its own, passes.
+create function o_nir_poz_fara_sursa_verif(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql stable as $$
+declare
+  v text;
+  r record;
+begin
+  if ptip_doc <> 'NIR' then
+    return;
+  end if;
+  v := o_nir_sursa_proprie(pdata_doc, ptip_doc, pnr_doc);
+  if v is null then
+    return;
+  end if;
+  select f.scv, f.articol into r from o_nir_poz_fara_sursa(pdata_doc, ptip_doc, pnr_doc) f order by f.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('NIR-ul nr %s din %s provine din %s si aduce exact ce a scos acesta din stoc: pozitia %s (%s) '
+                       'nu provine din niciun document sursa al lui, stergeti-o', pnr_doc,
+                       to_char(pdata_doc, 'DD.MM.YYYY'), v, r.scv, r.articol),
+      detail = format('NIR %s din %s; pozitia %s', pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'), r.scv);
+  end if;
+end $$;
+
 -- The refusal of a receipt about to be operated whose note (a source of a
 -- kind that leaves stock in full, by generation or association) no longer
 -- sends what the receipts made from it bring in: a line whose takes differ
@@ -138,6 +207,8 @@ begin
   -- and each of its lines at what its source took for it (a line repriced
   -- since it was made: o_nir_poz_sursa_valoare_verif)
   perform o_nir_poz_sursa_valoare_verif(pdata_doc, ptip_doc, pnr_doc);
+  -- and no line that comes from none of its sources (o_nir_poz_fara_sursa_verif)
+  perform o_nir_poz_fara_sursa_verif(pdata_doc, ptip_doc, pnr_doc);
 end $$;
 
 -- What each line of a receipt made from documents of ours (the kinds of

@@ -9,7 +9,12 @@
 // among them a receipt of ours (a note's, a transfer's, a needs document's
 // reservation) operated again after a cancelled operation and a repricing,
 // each beside the same receipt operated again as it was and a supplier's
-// receipt operated again at its new price. Then what must pass: the voucher's operation cancelled after its pair, the
+// receipt operated again at its new price; and a receipt of ours (a
+// transfer's, a note's, a voucher's, generated, associated or from one
+// source; a needs document's; one beside a supplier's transport) operated
+// with a line none of its sources took, typed before its first operation or
+// after a cancelled one, each beside a supplier's receipt operated with such
+// a line. Then what must pass: the voucher's operation cancelled after its pair, the
 // later decreases followed through a receipt by association, and the
 // windows (the receipt editor, the later decreases, the offer) showing the
 // refusals and what the database holds.
@@ -34,8 +39,8 @@ using namespace qir::test;
 namespace {
 const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4), d4(2026, 11, 5);
 
-enum class Kind { Note, Transfer };
-enum class Road { Generation, Association };
+enum class Kind { Note, Transfer, Voucher, Supplier };
+enum class Road { Generation, Association, OneSource };
 
 class GuardRoadsStockTest : public StockTest {
 protected:
@@ -81,13 +86,15 @@ public:
         receipt(d1, p + "R1", "S1", {{a, "3", "7"}});
         receipt(d1, p + "R2", "S1", {{a, "3", "9"}});
     }
-    // A note of ours (3 p+"A", S1 -> S2): a client note or a transfer, discharged.
+    // A note of ours (3 p+"A", S1 -> S2): a client note, a transfer or a
+    // voucher, discharged; or a supplier's invoice of 3 p+"A" at 20.
     DocumentKey source(const QString& p, Kind k) {
-        const DocumentKey s = doc(k == Kind::Note ? "AVZ_C" : "BT", d2, p + "V", "S1", {{p + "A", "3", "20"}});
+        const char* tip = k == Kind::Note ? "AVZ_C" : k == Kind::Transfer ? "BT" : k == Kind::Voucher ? "BC" : "FactFI";
+        const DocumentKey s = doc(tip, d2, p + "V", k == Kind::Supplier ? "" : "S1", {{p + "A", "3", "20"}});
         db().execCommand("update doc set partener = 'CLI GR', magazie_dest = 'S2', emitent = 'QIR' "
                          "where data_doc = :d and tip_doc = :t and nr_doc = :n",
                          {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
-        EXPECT_EQ(discharge(s), std::nullopt);
+        if (k != Kind::Supplier) EXPECT_EQ(discharge(s), std::nullopt);
         return s;
     }
     std::optional<QString> discharge(const DocumentKey& s) {
@@ -99,6 +106,15 @@ public:
     DocumentKey receive(const DocumentKey& s, const QString& nr, Road r) {
         if (r == Road::Generation) {
             EXPECT_EQ(run("select o_gen_generare_nir(:d, 'NIR', :n, 'S2', 'QIR', 'QIR', :ds, :ts, :ns)",
+                          {{"d", d3}, {"n", nr}, {"ds", s.dataDoc}, {"ts", s.tipDoc}, {"ns", s.nrDoc}}),
+                      std::nullopt);
+        } else if (r == Road::OneSource) {
+            // "Generare NIR dintr-un document sursa" into the saved empty header
+            EXPECT_EQ(run("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                          "values (:d, 'NIR', :n, 'S2', 'Lei', 1)",
+                          {{"d", d3}, {"n", nr}}),
+                      std::nullopt);
+            EXPECT_EQ(run("select o_gen_nir_din_doc_sursa(:d, 'NIR', :n, :ds, :ts, :ns)",
                           {{"d", d3}, {"n", nr}, {"ds", s.dataDoc}, {"ts", s.tipDoc}, {"ns", s.nrDoc}}),
                       std::nullopt);
         } else {
@@ -387,7 +403,7 @@ Scene noteReceipt(GuardRoadsStockTest& t, const QString& p, Road road) {
 }
 // a needs document of 4 p+"A" (S1 -> S2) reserved by SQL: it takes 3 x 7 +
 // 1 x 9, its reservation receipt brings in 30 for the 4
-Scene needsReservationReceipt(GuardRoadsStockTest& t, const QString& p) {
+Scene needsReservationReceiptMade(GuardRoadsStockTest& t, const QString& p, bool operate) {
     t.twoLots(p);
     const DocumentKey o = t.doc("NecCom", d2, p + "Q", "S1", {{p + "A", "4"}});
     t.db().execCommand("update doc set magazie_dest = 'S2', emitent = 'QIR', operator = 'QIR' "
@@ -399,13 +415,16 @@ Scene needsReservationReceipt(GuardRoadsStockTest& t, const QString& p) {
                     {{"d", d3}, {"r", p + "N"}, {"ds", d2}, {"n", o.nrDoc}}),
               std::nullopt);
     const DocumentKey n{d3, "NIR", p + "N"};
-    EXPECT_EQ(t.scad(n), std::nullopt);
+    if (operate) EXPECT_EQ(t.scad(n), std::nullopt);
     return {n, named("NecCom", o.nrDoc, d2), p + "A"};
+}
+Scene needsReservationReceipt(GuardRoadsStockTest& t, const QString& p) {
+    return needsReservationReceiptMade(t, p, true);
 }
 // a transfer of ours and a supplier's invoice of transport (6) associated
 // with one receipt: its line is worth what the transfer took and the
 // transport spread over it, 21 + 6
-Scene transferWithTransport(GuardRoadsStockTest& t, const QString& p) {
+Scene transferWithTransportMade(GuardRoadsStockTest& t, const QString& p, bool operate) {
     t.twoLots(p);
     const DocumentKey s = t.source(p, Kind::Transfer);
     const DocumentKey f = t.doc("FactFI", d2, p + "F", "", {{"SRV", "1", "6"}});
@@ -421,8 +440,11 @@ Scene transferWithTransport(GuardRoadsStockTest& t, const QString& p) {
     EXPECT_EQ(t.run("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", d3}, {"n", p + "N"}}),
               std::nullopt);
     const DocumentKey n{d3, "NIR", p + "N"};
-    EXPECT_EQ(t.scad(n), std::nullopt);
+    if (operate) EXPECT_EQ(t.scad(n), std::nullopt);
     return {n, named("BT", s.nrDoc, s.dataDoc), p + "A"};
+}
+Scene transferWithTransport(GuardRoadsStockTest& t, const QString& p) {
+    return transferWithTransportMade(t, p, true);
 }
 Scene cancelled(GuardRoadsStockTest& t, const Scene& s) {
     EXPECT_EQ(t.anul(s.target), std::nullopt);
@@ -451,6 +473,44 @@ const QString kOwnSourceOperated = "NIR-ul nr %2 din %t provine din %1 si aduce 
 QString ownSourceOperated(const char* brings, const char* took) {
     return QString(kOwnSourceOperated).replace("%v", brings).replace("%w", took);
 }
+
+// ---- a receipt made from a document of ours takes no line that none of
+// its sources took: 1 p+"A" at 7 typed as its line 2 before its first
+// operation, or after a cancelled one, and the receipt operated (it would
+// bring in 4 pieces worth 28 for the 3 worth 21 its source took): refused
+// naming the source, on every kind and road; the line deleted, it operates
+// with what its source took. A supplier's receipt with such a line (its
+// invoice generated, associated or received alone; a plain one) operates
+// with it.
+Scene withTypedLine(GuardRoadsStockTest& t, const Scene& s) {
+    EXPECT_EQ(t.run("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) "
+                    "values (:d, 'NIR', :n, 2, :a, 'BUC', 1, 7)",
+                    {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}, {"a", s.art}}),
+              std::nullopt);
+    return s;
+}
+Scene operatedAndCancelled(GuardRoadsStockTest& t, const Scene& s) {
+    EXPECT_EQ(t.scad(s.target), std::nullopt);
+    EXPECT_EQ(t.anul(s.target), std::nullopt);
+    return s;
+}
+Scene receiptOf(GuardRoadsStockTest& t, const QString& p, Kind k, Road r) {
+    if (k == Kind::Supplier)
+        t.article(p);
+    else
+        t.twoLots(p);
+    const DocumentKey s = t.source(p, k);
+    return {t.receive(s, p + "N", r), named(s.tipDoc, s.nrDoc, s.dataDoc), p + "A"};
+}
+void typedLineDeleted(GuardRoadsStockTest& t, const Scene& s) {
+    ASSERT_EQ(t.run("delete from doc_poz where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n and scv = 2",
+                    {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}}),
+              std::nullopt);
+    EXPECT_EQ(t.scad(s.target), std::nullopt);
+    EXPECT_TRUE(t.operated(s.target));
+}
+const QString kNoSource = "NIR-ul nr %2 din %t provine din %1 si aduce exact ce a scos acesta din stoc: pozitia 2 "
+                          "(%a) nu provine din niciun document sursa al lui, stergeti-o";
 
 // %t: the receipt's date
 const QString kOwnSource = "NIR-ul nr %2 din %t provine din %1 si aduce exact ce a scos acesta din stoc: pozitiile "
@@ -574,6 +634,49 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
                      again(transferWithTransport, false), operate, kAccepted});
     cases.push_back({"supplier's receipt, cancelled, repriced, operated", again(supplierReceipt, true), operate,
                      kAccepted});
+    // a line none of its sources took, typed before the first operation or
+    // after a cancelled one: refused on every kind and road of ours; the
+    // supplier's twin operates with it
+    using Step = std::function<Scene(T&, const Scene&)>;
+    const std::vector<std::pair<const char*, Step>> moments = {
+        {"line typed before its first operation", [](T&, const Scene& s) { return s; }},
+        {"line typed after a cancelled operation", operatedAndCancelled},
+    };
+    const std::vector<std::pair<const char*, Kind>> kinds = {
+        {"transfer's receipt", Kind::Transfer},
+        {"note's receipt", Kind::Note},
+        {"voucher's receipt", Kind::Voucher},
+        {"supplier's invoice's receipt", Kind::Supplier},
+    };
+    const std::vector<std::pair<const char*, Road>> roads = {
+        {"generated", Road::Generation},
+        {"associated", Road::Association},
+        {"from one source", Road::OneSource},
+    };
+    std::vector<std::pair<std::string, Build>> typed;
+    for (const auto& [kind, k] : kinds)
+        for (const auto& [road, r] : roads) {
+            if (k == Kind::Voucher && r == Road::Association) continue; // a voucher gives no lines by association
+            typed.push_back({std::string(kind) + ", " + road,
+                             [k = k, r = r](T& t, const QString& p) { return receiptOf(t, p, k, r); }});
+        }
+    typed.push_back({"needs document's reservation receipt",
+                     [](T& t, const QString& p) { return needsReservationReceiptMade(t, p, false); }});
+    typed.push_back({"transfer's receipt with a supplier's transport",
+                     [](T& t, const QString& p) { return transferWithTransportMade(t, p, false); }});
+    typed.push_back({"supplier's receipt", [](T& t, const QString& p) {
+                         return Scene{t.doc("NIR", d1, p + "R", "S1", {{t.article(p), "3", "7"}}), {}, p + "A"};
+                     }});
+    for (const auto& [moment, step] : moments)
+        for (const auto& [what, build] : typed) {
+            const bool ours = what.rfind("supplier's", 0) != 0;
+            cases.push_back({what + ", " + moment + ", operated",
+                             [build = build, step = step](T& t, const QString& p) {
+                                 return withTypedLine(t, step(t, build(t, p)));
+                             },
+                             operate, ours ? kNoSource : kAccepted,
+                             ours ? std::function<void(T&, const Scene&)>(typedLineDeleted) : nullptr});
+        }
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -725,6 +828,33 @@ TEST_F(GuardRoadsStockTest, AReceiptOfOursRepricedWhileItIsOperatedAgainWaitsAnd
     }
 }
 
+// A line none of its sources took typed into a transfer's receipt (its
+// operation cancelled) in one session while another operates the receipt:
+// the operation waits for the line's transaction, then reads the line and
+// is refused naming the transfer; the receipt keeps out of stock.
+TEST_F(GuardRoadsStockTest, AReceiptOperatedWhileALineWithoutASourceIsTypedWaitsAndIsRefused) {
+    const Scene s = cancelled(*this, transferReceipt(*this, "X", Road::Generation));
+    const Params k{{"d", s.target.dataDoc}, {"n", s.target.nrDoc}};
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) "
+                        "values (:d, 'NIR', :n, 2, 'XA', 'BUC', 1, 7)",
+                        k);
+    SessionThread second([&] { other->exec("select o_stoc_scad(:d, 'NIR', :n)", k); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or(kAccepted), QString(kNoSource)
+                                                     .replace("%2", "XN")
+                                                     .replace("%t", "04.11.2026")
+                                                     .replace("%1", s.named)
+                                                     .replace("%a", "XA"));
+    EXPECT_FALSE(operated(s.target));
+    EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where nr_doc_i = 'XN'"), "0");
+    EXPECT_EQ(ledgerViolations(), QStringList());
+}
+
 // A needs document's reservation receipt operated again while another
 // session cancels the needs document's discharge (the receipt's operation
 // was cancelled, so nothing holds it): the operation waits for the needs
@@ -870,6 +1000,64 @@ TEST_F(GuardRoadsStockTest, TheReceiptEditorRefusesAReceiptOfOursRepricedAfterIt
                   "30");
     }
     // what is operated is what the sources took
+    EXPECT_EQ(ledgerViolations(), QStringList());
+}
+
+// The receipt editor: " Anulare Operare Stoc" of a receipt associated with
+// a transfer of ours, a line of 1 at 7 of the same article typed and saved,
+// " Operare Stoc" with the cursor on the first line (its source shares
+// shown): the database's refusal reaches the operator naming the transfer,
+// and the receipt stays not operated with its 4 pieces worth 28; deleted,
+// the receipt operates with the 3 worth 21 the transfer took. A supplier's
+// receipt, the same way, is operated with the typed line.
+TEST_F(GuardRoadsStockTest, TheReceiptEditorRefusesALineWithoutASourceTypedAfterACancelledOperation) {
+    const Scene ours = transferReceipt(*this, "T", Road::Association);
+    const Scene supplier = supplierReceipt(*this, "TS");
+    const QString value = "select trim_scale(sum(cant))::text || ' x ' || trim_scale(sum(coalesce(val_stoc, cant * "
+                          "pret)))::text from doc_poz where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n";
+    auto& ed = form<TfrmNIR>();
+    ed.showForm();
+    struct Row {
+        const Scene& s;
+        QString message; // empty: operated
+    };
+    const Row rows[] = {
+        {ours, QString(kNoSource)
+                   .replace("%2", "TN")
+                   .replace("%t", "04.11.2026")
+                   .replace("%1", ours.named)
+                   .replace("%a", "TA")},
+        {supplier, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.s.target.nrDoc.toStdString());
+        const Params k{{"d", r.s.target.dataDoc}, {"n", r.s.target.nrDoc}};
+        ASSERT_TRUE(ed.openDocument(r.s.target));
+        dialogs.messages.clear();
+        EXPECT_TRUE(ed.runCommand(" Anulare Operare Stoc"));
+        EXPECT_FALSE(operated(r.s.target));
+        ed.newLine();
+        ASSERT_TRUE(ed.typeArticle(r.s.art));
+        ed.lines().setValue("cant", Decimal::parse("1"));
+        ed.lines().setValue("pret", Decimal::parse("7"));
+        EXPECT_TRUE(runGuarded([&] { ed.saveLine(); }));
+        EXPECT_EQ(dialogs.messages, QStringList());
+        ed.lines().first();
+        EXPECT_TRUE(ed.runCommand(" Operare Stoc"));
+        EXPECT_EQ(dialogs.messages, r.message.isEmpty() ? QStringList() : QStringList({r.message}));
+        EXPECT_EQ(operated(r.s.target), r.message.isEmpty());
+        EXPECT_EQ(ed.header().isNull("data_stoc"), !r.message.isEmpty());
+        EXPECT_EQ(scalar(value, k), "4 x 28");
+        if (!r.message.isEmpty()) {
+            ASSERT_TRUE(ed.lines().locate("scv", 2));
+            ed.deleteLine();
+            dialogs.messages.clear();
+            EXPECT_TRUE(ed.runCommand(" Operare Stoc"));
+            EXPECT_EQ(dialogs.messages, QStringList());
+            EXPECT_TRUE(operated(r.s.target));
+            EXPECT_EQ(scalar(value, k), "3 x 21");
+        }
+    }
     EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
