@@ -108,8 +108,10 @@ end $$;
 -- as its source (generated: what o_nir_sursa_trimite counts as generated),
 -- or has a goods share (nir_poz_doc_sursa_poz) of a line of a source linked
 -- to the receipt (associated, or generated from one source; also a
--- supplier's goods beside a note of ours). A supplier's transport or a
--- customs declaration spreads costs over the lines and makes none.
+-- supplier's goods beside a note of ours), that line being of the same
+-- article (every road writes the source line's article; goods of another
+-- article come from no source). A supplier's transport or a customs
+-- declaration spreads costs over the lines and makes none.
 create function o_nir_poz_fara_sursa(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv integer, articol varchar)
 language sql stable as $$
@@ -126,13 +128,15 @@ language sql stable as $$
                                  = (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial))
               and exists (select from doc_poz s
                            where (s.data_doc, s.tip_doc, s.nr_doc, s.scv)
-                                 = (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)))
+                                 = (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
+                             and s.articol = p.articol))
      and not exists (select from nir_poz_doc_sursa_poz n
                        join doc_creare k on (k.data_doc, k.tip_doc, k.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
                                         and (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
                                             = (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)
                        join doc_poz s on (s.data_doc, s.tip_doc, s.nr_doc, s.scv)
                                          = (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa, n.scv_sursa)
+                                     and s.articol = p.articol
                       where (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
    order by p.scv
 $$;

@@ -511,6 +511,27 @@ void typedLineDeleted(GuardRoadsStockTest& t, const Scene& s) {
 }
 const QString kNoSource = "NIR-ul nr %2 din %t provine din %1 si aduce exact ce a scos acesta din stoc: pozitia 2 "
                           "(%a) nu provine din niciun document sursa al lui, stergeti-o";
+// ---- the same for its line 1 turned into goods of another article (p+"B",
+// same quantity and value): no source took them; given back its article,
+// the receipt operates
+std::optional<QString> setArticle(GuardRoadsStockTest& t, const Scene& s, const QString& a) {
+    return t.run("update doc_poz set articol = :a where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n and scv = 1",
+                 {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}, {"a", a}});
+}
+Scene withOtherArticle(GuardRoadsStockTest& t, const Scene& s) {
+    const QString p = s.art.chopped(1);
+    t.db().execCommand("insert into articol (articol, um, da_nu_stocabil) values (:a, 'BUC', true) "
+                       "on conflict do nothing",
+                       {{"a", p + "B"}});
+    EXPECT_EQ(setArticle(t, s, p + "B"), std::nullopt);
+    return s;
+}
+void articleGivenBack(GuardRoadsStockTest& t, const Scene& s) {
+    ASSERT_EQ(setArticle(t, s, s.art), std::nullopt);
+    EXPECT_EQ(t.scad(s.target), std::nullopt);
+    EXPECT_TRUE(t.operated(s.target));
+}
+const QString kOtherArticle = QString(kNoSource).replace("pozitia 2 (%a)", "pozitia 1 (%pB)");
 
 // %t: the receipt's date
 const QString kOwnSource = "NIR-ul nr %2 din %t provine din %1 si aduce exact ce a scos acesta din stoc: pozitiile "
@@ -677,6 +698,29 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
                              operate, ours ? kNoSource : kAccepted,
                              ours ? std::function<void(T&, const Scene&)>(typedLineDeleted) : nullptr});
         }
+    // its line's article changed after a cancelled operation
+    const std::vector<std::pair<const char*, Build>> changed = {
+        {"transfer's receipt, generated",
+         [](T& t, const QString& p) { return receiptOf(t, p, Kind::Transfer, Road::Generation); }},
+        {"transfer's receipt, associated",
+         [](T& t, const QString& p) { return receiptOf(t, p, Kind::Transfer, Road::Association); }},
+        {"needs document's reservation receipt",
+         [](T& t, const QString& p) { return needsReservationReceiptMade(t, p, false); }},
+        {"supplier's invoice's receipt, associated",
+         [](T& t, const QString& p) { return receiptOf(t, p, Kind::Supplier, Road::Association); }},
+        {"supplier's receipt", [](T& t, const QString& p) {
+             return Scene{t.doc("NIR", d1, p + "R", "S1", {{t.article(p), "3", "7"}}), {}, p + "A"};
+         }},
+    };
+    for (const auto& [what, build] : changed) {
+        const bool ours = std::string(what).rfind("supplier's", 0) != 0;
+        cases.push_back({std::string(what) + ", its line's article changed after a cancelled operation, operated",
+                         [build = build](T& t, const QString& p) {
+                             return withOtherArticle(t, operatedAndCancelled(t, build(t, p)));
+                         },
+                         operate, ours ? kOtherArticle : kAccepted,
+                         ours ? std::function<void(T&, const Scene&)>(articleGivenBack) : nullptr});
+    }
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
