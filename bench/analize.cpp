@@ -55,6 +55,11 @@ select o_stoc_scad('2024-12-31', 'NIR', 'BANIR');
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, com_int)
 select date '2025-01-01' + g % 365, 'NP', 'BANP' || g, 'BAS', 'Lei', 1, 'BCI' || (g % 20 + 1)
   from generate_series(1, 30000) g;
+-- the headers analysed before any line names them, as a database of a year
+-- is: a session's check of a line's header (its foreign key) keeps the plan
+-- made at its first check, and made while doc held a handful of rows that
+-- plan read every header for each line
+analyze doc;
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
 select date '2025-01-01' + g % 365, 'NP', 'BANP' || g, 1, 'BAP' || lpad((g % 50 + 1)::text, 2, '0'), 'BUC', 1 + g % 5, 10
   from generate_series(1, 30000) g;
