@@ -12,7 +12,7 @@
 // (the repair rows of the report period, the year). Both sides read the same
 // rows (checked once, cell by cell, before timing); the statement runs on the
 // server, so each pair is timed on the wall clock with the same number of
-// iterations. The goal: ours within 1.5x the bare statement. The index they need: doc (tip_doc, data_doc)
+// iterations. The goal: ours within 1.5x the bare statement. The index they need: doc (tip_doc, data_doc, nr_doc)
 // (db/production/61_analize_service.sql); the rest are the keys.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
