@@ -12,7 +12,7 @@
 // (the repair rows of the report period, the year). Both sides read the same
 // rows (checked once, cell by cell, before timing); the statement runs on the
 // server, so each pair is timed on the wall clock with the same number of
-// iterations. The goal: ours within 1.5x the bare statement. The index they need: doc (tip_doc, data_doc)
+// iterations. The goal: ours within 1.5x the bare statement. The index they need: doc (tip_doc, data_doc, nr_doc)
 // (db/production/61_analize_service.sql); the rest are the keys.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
@@ -55,6 +55,11 @@ select o_stoc_scad('2024-12-31', 'NIR', 'BANIR');
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, com_int)
 select date '2025-01-01' + g % 365, 'NP', 'BANP' || g, 'BAS', 'Lei', 1, 'BCI' || (g % 20 + 1)
   from generate_series(1, 30000) g;
+-- the headers analysed before any line names them, as a database of a year
+-- is: a session's check of a line's header (its foreign key) keeps the plan
+-- made at its first check, and made while doc held a handful of rows that
+-- plan read every header for each line
+analyze doc;
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
 select date '2025-01-01' + g % 365, 'NP', 'BANP' || g, 1, 'BAP' || lpad((g % 50 + 1)::text, 2, '0'), 'BUC', 1 + g % 5, 10
   from generate_series(1, 30000) g;

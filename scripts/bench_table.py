@@ -69,7 +69,7 @@ for (op, _, _) in times:
         ops.append(op)
 sizes = sorted({s for (_, s, _) in times} | {s for (_, s) in mem})
 
-print(f"{'operation':<20}{'rows':>8} on  {'ours':>11}{'baseline':>11}{'ratio':>7}   | other: {'ours':>9}{'baseline':>11}{'ratio':>7}")
+print(f"{'operation':<20}{'rows':>8} on  {'ours':>13}{'baseline':>13}{'ratio':>7}   | other: {'ours':>11}{'baseline':>13}{'ratio':>7}")
 def ms(x):
     return f"{x:.2f} ms" if x is not None else "-"
 def ratio(a, b):
@@ -88,8 +88,9 @@ for op in ops:
         flag = "   !! the two sides are timed on different clocks" if o and b and owall != bwall else ""
         if not b:
             flag = "   (no baseline)"
-        print(f"{op:<20}{(s if s else '-'):>8} {'wall' if wall else 'cpu ':<4}{ms(mo):>11}{ms(mb):>11}{ratio(mo, mb):>7}"
-              f"   | {'cpu ' if wall else 'wall'}{ms(xo):>12}{ms(xb):>11}{ratio(xo, xb):>7}{flag}")
+        # (13 wide: a run of minutes, 100000.00 ms, keeps its space)
+        print(f"{op:<20}{(s if s else '-'):>8} {'wall' if wall else 'cpu ':<4}{ms(mo):>13}{ms(mb):>13}{ratio(mo, mb):>7}"
+              f"   | {'cpu ' if wall else 'wall'}{ms(xo):>14}{ms(xb):>13}{ratio(xo, xb):>7}{flag}")
 if mem:
     # what stays as the program holds it (and after malloc_trim), the peak;
     # ratios against what the libpq result alone keeps

@@ -29,10 +29,15 @@
 -- names it.
 -- (plpgsql: the tables it reads are created by the areas loaded after this
 -- file; their names are resolved at the first call)
+-- Planned once per session (plan_cache_mode): each road reads its keys
+-- through an index whatever the arguments, and the roads the arguments rule
+-- out are skipped when it runs; planned for each call instead, as the
+-- statistics of a grown database chose, its dozen roads cost ten times their
+-- reading, and each line of a repair sheet written paid it.
 create function o_doc_detinatori(p_data_doc date, p_tip_doc varchar, p_nr_doc varchar, p_scv integer default null)
 returns table (data_doc date, tip_doc varchar, nr_doc varchar, rol text, operat boolean, magazie varchar,
                denumire text)
-language plpgsql stable as $$
+language plpgsql stable set jit = off set plan_cache_mode = force_generic_plan as $$
 #variable_conflict use_column
 begin
   return query

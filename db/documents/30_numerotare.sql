@@ -126,7 +126,7 @@ end $$;
 -- series already in order remains.
 create function o_doc_nr_maxim(ptip_doc text, pan integer, pserie text) returns bigint
 language sql stable
-set enable_sort = off set enable_incremental_sort = off set enable_seqscan = off set enable_bitmapscan = off
+set jit = off set enable_sort = off set enable_incremental_sort = off set enable_seqscan = off set enable_bitmapscan = off
 as $$
   select o_nr_doc_numar(d.nr_doc)
     from doc d
@@ -168,7 +168,7 @@ end $$;
 -- (itself is not counted), null on insert.
 create function o_doc_nr_folosit_refuz(pnew doc, pold doc, ptip_serie text, pan integer, pnr bigint)
 returns void
-language plpgsql set enable_seqscan = off as $$
+language plpgsql set jit = off set enable_seqscan = off as $$
 declare
   x record;
 begin
@@ -201,7 +201,7 @@ end $$;
 -- keeps its plans, and a plan made while the tables looked empty must not
 -- scan them later.
 create function o_doc_numerotare() returns trigger
-language plpgsql set enable_seqscan = off as $$
+language plpgsql set jit = off set enable_seqscan = off as $$
 declare
   vserie text;
   vnr_incep bigint;

@@ -97,7 +97,7 @@ end $$;
 -- The next scv of a document, its header locked (for a statement's first
 -- line of it). Index lookups always (see o_doc_numerotare).
 create function o_doc_poz_scv_urmator(pdata_doc date, ptip_doc text, pnr_doc text) returns integer
-language plpgsql set enable_seqscan = off as $$
+language plpgsql set jit = off set enable_seqscan = off as $$
 declare
   vscv integer;
 begin

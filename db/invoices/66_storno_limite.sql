@@ -1038,7 +1038,7 @@ create unlogged table doc_storno_calcul (
 -- kept (as o_doc_storno_de_verificat_scoate).
 create function o_doc_storno_calcul_scoate(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
 returns doc_storno_calcul
-language plpgsql set enable_seqscan = off as $$
+language plpgsql set jit = off set enable_seqscan = off as $$
 declare
   v doc_storno_calcul;
 begin
@@ -1372,7 +1372,7 @@ end $$;
 -- The counted rows of lines queued again dropped (through the key; called
 -- only in a transaction that counted some, qir.storno_calcul).
 create function o_doc_storno_calcul_uita(plinii o_doc_poz_cheie[]) returns void
-language plpgsql set enable_seqscan = off as $$
+language plpgsql set jit = off set enable_seqscan = off as $$
 declare
   k o_doc_poz_cheie;
 begin
@@ -1565,7 +1565,7 @@ create constraint trigger doc_storno_verifica
 create function o_doc_storno_de_verificat_scoate(ptranzactie xid8, pdata_doc date, ptip_doc text, pnr_doc text,
                                                  pscv integer)
 returns doc_storno_de_verificat
-language plpgsql set enable_seqscan = off as $$
+language plpgsql set jit = off set enable_seqscan = off as $$
 declare
   q doc_storno_de_verificat;
 begin

@@ -76,25 +76,34 @@ end $$;
 -- The lines a statement wrote, together (its transition table, in the order
 -- they were written): the first that mixes the two markers is refused, as
 -- a check of each line would have refused it, in one query for the whole
--- statement.
+-- statement. Only the invoices' lines with VAT are read further, each with
+-- its header and treatment by their keys (a lateral read fenced with
+-- `offset 0`): joined as a whole, the plan made for a statement of few lines
+-- read the transition table once for every header of the database, and a
+-- statement writing the lines of n documents cost n times the documents.
 create or replace function o_factura_taxare_inversa_pozitii() returns trigger
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   r record;
 begin
-  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, coalesce(x.tip_tratare_tva, d.tip_tratare_tva) as tratare,
-         x.proc_tva
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, h.tratare, x.proc_tva
     into r
     from (select n.data_doc, n.tip_doc, n.nr_doc, n.scv, n.articol, n.tip_tratare_tva, n.proc_tva,
                  row_number() over () as k
             from nou n
-           where n.tip_doc in ('FactCI', 'FactCE') and n.proc_tva > 0) x
-    join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
-    join tip_tratare_tva t on t.tip_tratare_tva = coalesce(x.tip_tratare_tva, d.tip_tratare_tva)
-    left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
-    join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
-   where coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
-     and v.vatex_categ_code = 'AE'
+           where n.tip_doc in ('FactCI', 'FactCE') and n.proc_tva > 0
+          offset 0) x
+    cross join lateral (
+      select coalesce(x.tip_tratare_tva, d.tip_tratare_tva) as tratare
+        from doc d
+       where d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+         and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
+      offset 0) h
+   where exists (select
+                   from tip_tratare_tva t
+                   left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
+                   join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
+                  where t.tip_tratare_tva = h.tratare and v.vatex_categ_code = 'AE')
    order by x.k
    limit 1;
   if found then

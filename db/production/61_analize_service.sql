@@ -125,8 +125,12 @@ select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol as produs, l.um as um_p
 
 -- Index of the analyses: the documents of a kind by date, where every
 -- period analysis of handover notes, vouchers and invoices starts (the key
--- starts with the date, which does not narrow the kind).
-create index doc_tip_data_idx on doc (tip_doc, data_doc);
+-- starts with the date, which does not narrow the kind). It ends with the
+-- number, so that a header looked up by its key through it (as a plan made
+-- while doc's statistics knew no document of that day chooses it as readily
+-- as the key) reads that header alone, not every document of its kind and
+-- day: a year written in one transaction read them for each line.
+create index doc_tip_data_idx on doc (tip_doc, data_doc, nr_doc);
 
 -- The disassemblies whose documents were issued in the report period: one
 -- row per disassembled document line (a repair-sheet line, a disassembly

@@ -422,10 +422,17 @@ begin
   end if;
 
   -- the invoice generated from whole sheets: each linked sheet, line by line
+  -- (the invoice's links first, each sheet read by its key: joined as a
+  -- whole, a plan made while doc looked small read every sheet of the
+  -- database for each invoice checked)
   for s in
-    select x.* from doc_creare k
-      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
-     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and k.tip_doc_sursa = 'RepServ'
+    select x.* from (select k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa from doc_creare k
+                      where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                        and k.tip_doc_sursa = 'RepServ'
+                     offset 0) k
+     cross join lateral (select y.* from doc y
+                          where (y.data_doc, y.tip_doc, y.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+                         offset 0) x
      order by x.data_doc, x.nr_doc
   loop
     return query
@@ -525,7 +532,7 @@ end $$;
 -- took it already), always through the key whatever plan a session kept.
 create function o_factura_sursa_scoate(ptranzactie xid8, pdata_doc date, ptip_doc text, pnr_doc text)
 returns doc_sursa_de_verificat
-language plpgsql set enable_seqscan = off as $$
+language plpgsql set jit = off set enable_seqscan = off as $$
 declare
   q doc_sursa_de_verificat;
 begin

@@ -38,6 +38,12 @@ with tempfile.TemporaryDirectory() as d:
             run("BM_FacturaCopieRosie_Base/2000/iterations:3/real_time", 20.0),
             run("BM_FacturaCopieRosie_Ours/20000/iterations:3/real_time", 2100.0),
             run("BM_FacturaCopieRosie_Base/20000/iterations:3/real_time", 190.0)]}),
+        # one iteration and repetitions of its own (a year of documents in a fresh copy each)
+        "documente_tranzactie.json": json.dumps({"benchmarks": [
+            run("BM_DocumenteTranzactie_Ours/10000/iterations:1/repeats:3/real_time", 8000.0),
+            run("BM_DocumenteTranzactie_Base/10000/iterations:1/repeats:3/real_time", 500.0),
+            run("BM_DocumenteTranzactie_Ours/100000/iterations:1/repeats:3/real_time", 84000.0),
+            run("BM_DocumenteTranzactie_Base/100000/iterations:1/repeats:3/real_time", 4500.0)]}),
         "articol_search.json": json.dumps({"benchmarks": [
             run("BM_ListSearch/0/2", 3.0), run("BM_ViewStocCurentMap", 1500, unit="us")]}),
     }
@@ -76,6 +82,13 @@ with tempfile.TemporaryDirectory() as d:
         (any(l.startswith("Time at 20,000 rows / at 2,000 rows") and "FacturaCopieRosie 10.5x (baseline 9.5x)" in l
              and "ImportExcel" not in l for l in lines),
          "the growth between two other sizes ten times apart, ours beside the baseline's, on a row of its own"),
+        (len(row("DocumenteTranzactie")) == 2
+         and [l.split()[1:8] for l in row("DocumenteTranzactie")]
+             == [["10000", "wall", "16000.00", "ms", "1000.00", "ms", "16.00"],
+                 ["100000", "wall", "168000.00", "ms", "9000.00", "ms", "18.67"]]
+         and any(l.startswith("Time at 100,000 rows / at 10,000 rows")
+                 and "DocumenteTranzactie 10.5x (baseline 9.0x)" in l for l in lines),
+         "a pair with repetitions of its own: its rows and its growth, the repetitions no row"),
         (not any("ImportExcel" in l and "CopieRosie" in l for l in lines if l.startswith("Time at")),
          "each growth row holds only the operations measured at both its sizes"),
     ]

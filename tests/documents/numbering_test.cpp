@@ -246,3 +246,24 @@ TEST_F(Numbering, TheNextNumberReadsTheEndOfItsSeriesWhateverTheStatistics) {
     EXPECT_LE(read.value(0, 0).asInt64(), 5);
     s->execScript("rollback");
 }
+
+// A function that turns sequential scans off makes every other road cost
+// more than jit_above_cost: it never compiles, whoever's session runs it
+// (a superuser's psql, a role whose JIT the loader did not turn off). Every
+// such function of the database carries jit = off; the numbering of a header
+// and its index lookups are among them.
+TEST_F(Numbering, NoFunctionThatTurnsSequentialScansOffCompiles) {
+    const Result r = db().exec(
+        "select p.oid::regprocedure::text as f, 'jit=off' = any (p.proconfig) as fara_jit from pg_proc p "
+        "join pg_namespace n on n.oid = p.pronamespace "
+        "where n.nspname = current_schema() and 'enable_seqscan=off' = any (p.proconfig) order by 1");
+    QStringList compiled, all;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        all << r.value(i, "f").asString();
+        if (!r.value(i, "fara_jit").asBool()) compiled << r.value(i, "f").asString();
+    }
+    EXPECT_EQ(compiled, QStringList{});
+    EXPECT_TRUE(all.contains("o_doc_numerotare()")) << all.join(", ").toStdString();
+    EXPECT_TRUE(all.contains("o_doc_nr_maxim(text,integer,text)")) << all.join(", ").toStdString();
+    EXPECT_GE(all.size(), 8);
+}

@@ -141,6 +141,30 @@ TEST_F(InvoiceMoneyTest, LinesWrittenInOneStatementNameTheirFirstMixedLine) {
     EXPECT_EQ(lines("MT"), 5);
     EXPECT_EQ(owed("MT"), "500.00/500.00");
     EXPECT_EQ(owed("MS"), "363.00/363.00");
+    // one statement over several documents (a voucher's line, a line of the
+    // reverse-charge invoice, then one of an internal invoice, each with the
+    // treatment and VAT): the internal invoice's line is named and nothing is
+    // written; its twin without the treatment writes all three
+    header("MU", "Intern");
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
+                     "values (:d, 'BC', 'MV', 'QIR', 'Lei', 1)", {{"d", Value(kData)}});
+    const auto several = [](const char* tratareMU) {
+        return QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                              "tip_tratare_tva) select '2026-11-02', t, nr, 'Lucrare', 'BUC', 1, 100, 21, tr "
+                              "from (values (1, 'BC', 'MV', 'TaxInv'), (2, 'FactCI', 'MT', 'TaxInv'), "
+                              "(3, 'FactCI', 'MU', %1)) v (k, t, nr, tr) order by k")
+            .arg(QLatin1String(tratareMU));
+    };
+    EXPECT_EQ(run(several("'TaxInv'")), kMixed);
+    EXPECT_EQ(lines("MT"), 5);
+    EXPECT_EQ(lines("MU"), 0);
+    EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'BC' and nr_doc = 'MV'"), 0);
+    EXPECT_EQ(run(several("null")), "");
+    EXPECT_EQ(lines("MT"), 6);
+    EXPECT_EQ(lines("MU"), 1);
+    EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'BC' and nr_doc = 'MV'"), 1);
+    EXPECT_EQ(owed("MT"), "600.00/600.00");
+    EXPECT_EQ(owed("MU"), "121.00/121.00");
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
