@@ -127,6 +127,15 @@ public:
     // `banca`, `cont_banca`, the delegate, transport, penalty, delivery mode
     // and agent defaults, each by its header column's name; null where the
     // partner gives none.
+    // What an article fills in a document line (o_articol_linie_implicit,
+    // the same answer the database's generations write and give a billed
+    // line saved without a revenue account), each by the line's column name:
+    // `um`, `proc_tva`, `tip_tratare_tva`, `proc_tva_inclus`, `conts_venit`,
+    // `conta_venit`, `conts` and `conta` (the article's expense account),
+    // `gr_chelt_ven_postc`, `activitate`, `cod_caen`, `detaliu_articol`,
+    // `da_nu_avans`; null where the article has none, empty for an unknown
+    // article.
+    static QHash<QString, Value> articleLineDefaults(Connection& c, const Value& articol);
     static QHash<QString, Value> partnerHeaderDefaults(Connection& c, const Value& partener, const QString& tipDoc,
                                                        const QDate& dataDoc, const Value& moneda);
 
