@@ -120,13 +120,6 @@ public:
         Value banca, cont;
     };
     static std::optional<PartnerBank> partnerDefaultBank(Connection& c, const Value& partener);
-    // What a partner fills in a header of kind `tipDoc` dated `dataDoc` that
-    // has the currency `moneda` (o_partener_antet_implicit, the same answer
-    // the database's generations write): `moneda`, `curs`, the accounts
-    // (`conts_doc`, `conta_doc`, `conts_doc_tva`... `jurnal`), `data_scadenta`,
-    // `banca`, `cont_banca`, the delegate, transport, penalty, delivery mode
-    // and agent defaults, each by its header column's name; null where the
-    // partner gives none.
     // What an article fills in a document line (o_articol_linie_implicit,
     // the same answer the database's generations write and give a billed
     // line saved without a revenue account), each by the line's column name:
@@ -136,6 +129,13 @@ public:
     // `da_nu_avans`; null where the article has none, empty for an unknown
     // article.
     static QHash<QString, Value> articleLineDefaults(Connection& c, const Value& articol);
+    // What a partner fills in a header of kind `tipDoc` dated `dataDoc` that
+    // has the currency `moneda` (o_partener_antet_implicit, the same answer
+    // the database's generations write): `moneda`, `curs`, the accounts
+    // (`conts_doc`, `conta_doc`, `conts_doc_tva`... `jurnal`), `data_scadenta`,
+    // `banca`, `cont_banca`, the delegate, transport, penalty, delivery mode
+    // and agent defaults, each by its header column's name; null where the
+    // partner gives none.
     static QHash<QString, Value> partnerHeaderDefaults(Connection& c, const Value& partener, const QString& tipDoc,
                                                        const QDate& dataDoc, const Value& moneda);
 
