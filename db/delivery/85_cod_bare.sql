@@ -78,9 +78,10 @@ begin
   end if;
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta, conts_venit,
                        conta_venit)
-  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, a.articol, a.um, c.cant, a.pret_vanz_lei, a.proc_tva,
-         a.conts_chelt, a.conta_chelt, a.conts_venit, a.conta_venit
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, a.articol, l.um, c.cant, a.pret_vanz_lei, l.proc_tva,
+         l.conts, l.conta, l.conts_venit, l.conta_venit
     from doc_cod_bare c join articol a on a.cod_bare = c.cod_bare
+   cross join lateral o_articol_linie_implicit(a.articol) l
    where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
    order by c.scv;
   get diagnostics vn = row_count;

@@ -37,6 +37,22 @@ update doc_poz p
                             case when a.conts_chelt is not null then a.conta_chelt end as conta) x
  where a.articol = p.articol and coalesce(a.da_nu_stocabil, true)
    and p.tip_doc in ('FactCI', 'FactCE', 'AVZ_C') and p.conts is null;
+-- a line whose synthetic account came without its analytic (the database
+-- gives a line saved without a revenue account its article's, an article of
+-- the demo names its synthetic accounts only): the article's analytic of
+-- that account, else the first of the chart
+update doc_poz p
+   set conta_venit = coalesce(case when a.conts_venit = p.conts_venit then a.conta_venit end,
+                              (select min(c.conta) from conta c where c.conts = p.conts_venit))
+  from articol a
+ where a.articol = p.articol and p.tip_doc in ('FactCI', 'FactCE', 'AVZ_C') and p.conts_venit is not null
+   and p.conta_venit is null;
+update doc_poz p
+   set conta = coalesce(case when a.conts_chelt = p.conts then a.conta_chelt end,
+                        (select min(c.conta) from conta c where c.conts = p.conts))
+  from articol a
+ where a.articol = p.articol and p.tip_doc in ('FactCI', 'FactCE', 'AVZ_C') and p.conts is not null
+   and p.conta is null;
 -- the purchase account a discharge credits: the article's analytic, else the
 -- first of its synthetic account
 update articol a set conta_cump = (select min(c.conta) from conta c where c.conts = a.conts_cump)

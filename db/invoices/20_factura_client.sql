@@ -425,6 +425,7 @@ declare
   v_art text;
   a articol;
   pp record;
+  l record;
   v_curs numeric;
 begin
   d := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
@@ -441,14 +442,16 @@ begin
   if found then return true; end if;
   v_curs := o_curs_doc(d.moneda, d.curs, d.data_doc);
   select * into pp from o_pret_politica(a.articol, d.partener, d.data_doc, d.moneda, v_curs, null);
+  -- the rest of the line as the article gives it to a line
+  select * into l from o_articol_linie_implicit(a.articol);
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, pret_vanz_lei_initial,
                        pret_fara_adaos_lei_init, politica_pret_init, proc_discount_init, proc_discont_emitent,
                        proc_tva, tip_tratare_tva, proc_tva_inclus, conts_venit, conta_venit, conts, conta,
                        gr_chelt_ven_postc, da_nu_avans, detaliu_articol)
-  values (pdata_doc, ptip_doc, pnr_doc, a.articol, a.um, 1, coalesce(pp.pret, 0), pp.pret,
+  values (pdata_doc, ptip_doc, pnr_doc, a.articol, l.um, 1, coalesce(pp.pret, 0), pp.pret,
           pp.pret_baza, pp.politica, pp.discount, case when pp.politica = 'dealer_poz' then pp.discount end,
-          a.proc_tva, a.tip_tratare_tva, a.proc_tva_inclus, a.conts_venit, a.conta_venit, a.conts_chelt,
-          a.conta_chelt, a.gr_chelt_ven_postc, a.da_nu_avans, a.detaliu_articol);
+          l.proc_tva, l.tip_tratare_tva, l.proc_tva_inclus, l.conts_venit, l.conta_venit, l.conts,
+          l.conta, l.gr_chelt_ven_postc, l.da_nu_avans, l.detaliu_articol);
   return true;
 end $$;
 

@@ -1153,7 +1153,8 @@ end $$;
 -- delivery note (AVZ_C: refused when it has lines; VAT rate 0) or a client
 -- invoice (the article's VAT rate and accounts; an advance-billed service
 -- without a period gets account 472 without analytic (conta = conts, the
--- chart's form of the "." analytic) and the month of the invoice's date +
+-- chart's form of the "." analytic), as its expense and as its revenue
+-- account (what it bills is income in advance), and the month of the invoice's date +
 -- 31 days, from its first day to the day before its last day). All or nothing; an
 -- article missing or discontinued is named, on a delivery note with its line
 -- too (the invoice's message names the article only); then the first line
@@ -1229,8 +1230,8 @@ begin
          case when ptip_doc = 'AVZ_C' then 0 else a.proc_tva end,
          case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conts_chelt end,
          case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conta_chelt end,
-         case when ptip_doc = 'AVZ_C' or x.anticipat then null else a.conts_venit end,
-         case when ptip_doc = 'AVZ_C' or x.anticipat then null else a.conta_venit end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conts_venit end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conta_venit end,
          case when ptip_doc = 'AVZ_C' then null else a.tip_tratare_tva end
     from tmp_clipboard t
     join articol a on a.articol = t.articol

@@ -190,7 +190,8 @@ $$;
 -- The client invoice (FactCI) of one repair line: its invoiceable labour and
 -- material rows (da_nu_facturare), one invoice line each, at the article's
 -- sale price and VAT rate, labour in the article's unit
--- (view_service_componente_pret); to the sheet's invoice customer
+-- (view_service_componente_pret), with the accounts and VAT treatment the
+-- article gives a line (o_articol_linie_implicit); to the sheet's invoice customer
 -- (destinatar), else its customer, with that partner's defaults as the
 -- invoice editor's pick gives them (o_partener_antet_implicit: currency and
 -- rate, the prices converted from lei; accounts, due date, bank, delegate);
@@ -251,12 +252,15 @@ begin
           h.transport_mijloc, h.transport_nr, h.proc_penaliz_intirziere, h.mod_livrare_marfa, h.comisionar)
   returning doc.nr_doc into vnr;
   perform o_gen_link(vdata, 'FactCI', vnr, pdata_doc, ptip_doc, pnr_doc);
-  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, detaliu_articol, um, cant, pret, proc_tva, conts)
+  -- each line's accounts and VAT treatment as the article gives them to a line
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, detaliu_articol, um, cant, pret, proc_tva,
+                       tip_tratare_tva, conts_venit, conta_venit, conts, conta)
   select vdata, 'FactCI', vnr,
          row_number() over (order by c.da_nu_operatie, c.scv_component, c.doc_poz_component_id),
          c.articol, c.detaliu_articol, c.um, c.cant, o_gen_fact_pret(c.pret, 'Lei', 1, h.moneda, h.curs),
-         c.proc_tva, c.conts_venit
+         c.proc_tva, a.tip_tratare_tva, a.conts_venit, a.conta_venit, a.conts, a.conta
     from view_service_componente_pret c
+    left join lateral o_articol_linie_implicit(c.articol) a on true
    where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
      and c.da_nu_facturare and coalesce(c.cant_component, 0) <> 0;
   return query select format('S-a generat factura %s din %s', vnr, to_char(vdata, 'DD.MM.YYYY'));

@@ -181,7 +181,8 @@ end $$;
 -- empty), to the device's client, with that partner's defaults as the
 -- invoice editor's pick gives them (o_partener_antet_implicit; lei prices
 -- converted to the partner's currency): per article what the reading billed
--- at its price. The reading is marked with it. Returns the invoice's number.
+-- at its price, with the unit, VAT, and accounts the article gives a line
+-- (o_articol_linie_implicit). The reading is marked with it. Returns the invoice's number.
 -- Refused when the invoice's date lies in a locked period.
 create function o_generare_factci_din_citire_contor(data date, nrdoc text, nrobiect text)
 returns text
@@ -228,11 +229,13 @@ begin
           h.delegat_ci_serie, h.delegat_ci_nr, h.delegat_ci_eliberat, h.transport_mijloc, h.transport_nr,
           h.proc_penaliz_intirziere, h.mod_livrare_marfa, h.comisionar)
   returning doc.nr_doc into vnr;
-  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, nr_obiect)
-  select $1, 'FactCI', vnr, row_number() over (order by t.scv), t.articol, a.um, t.facturat,
-         o_gen_fact_pret(coalesce(t.pret, a.pret_vanz_lei, 0), 'Lei', 1, h.moneda, h.curs), coalesce(a.proc_tva, 0),
-         a.conts_venit, $3
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, tip_tratare_tva,
+                       conts_venit, conta_venit, conts, conta, nr_obiect)
+  select $1, 'FactCI', vnr, row_number() over (order by t.scv), t.articol, l.um, t.facturat,
+         o_gen_fact_pret(coalesce(t.pret, a.pret_vanz_lei, 0), 'Lei', 1, h.moneda, h.curs), coalesce(l.proc_tva, 0),
+         l.tip_tratare_tva, l.conts_venit, l.conta_venit, l.conts, l.conta, $3
     from o_contor_consum_citire(c.nr_obiect, c.nr_spira, c.data_citire) t join articol a on a.articol = t.articol
+   cross join lateral o_articol_linie_implicit(t.articol) l
    where t.facturat <> 0;
   if not found then
     raise exception using errcode = 'QR001',

@@ -29,6 +29,7 @@ declare
   vcant numeric;
   vpret numeric;
   a articol;
+  l record;
 begin
   -- the header first: two imports into one document queue here
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
@@ -43,10 +44,12 @@ begin
     vpret := coalesce(o_import_celula(r.rand, 'pret', r.pret, 'numar')::numeric, a.pret_vanz_lei, 0);
     vscv := vscv + 1;
     n := n + 1;
+    -- the line as the article gives it to a line
+    select * into l from o_articol_linie_implicit(a.articol);
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta,
                          conts_venit, conta_venit, gr_chelt_ven_postc, detaliu_articol, lot)
-    values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, a.um, vcant, vpret, a.proc_tva, a.conts_chelt, a.conta_chelt,
-            a.conts_venit, a.conta_venit, a.gr_chelt_ven_postc,
+    values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, l.um, vcant, vpret, l.proc_tva, l.conts, l.conta,
+            l.conts_venit, l.conta_venit, l.gr_chelt_ven_postc,
             o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'),
             o_import_text(r.rand, 'lot', r.lot, 'lot'));
   end loop;

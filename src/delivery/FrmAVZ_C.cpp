@@ -960,6 +960,10 @@ void TfrmAVZ_C_::afterArticlePick(const PickedRow& chosen) {
     for (const char* f : {"articol", "detaliu_articol", "um", "proc_tva", "gr_chelt_ven_postc"}) fromRow(v, f, f);
     fromRow(v, "pret_vanz_lei", "pret");
     accounts(v);
+    // the revenue account its invoice books the line to, as the article gives it to a line
+    const QHash<QString, Value> venit = AppService::articleLineDefaults(conn(), v(QStringLiteral("articol")));
+    for (const char* f : {"conts_venit", "conta_venit"})
+        fromRow([&](const QString& k) { return venit.value(k); }, f, f);
     CalcPret(v(QStringLiteral("articol")));
     packageStep();
     custodyAccounts(v(QStringLiteral("conts_cump")), v(QStringLiteral("conta_cump")), false);

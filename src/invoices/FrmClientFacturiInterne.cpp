@@ -1060,12 +1060,15 @@ void TfrmClientFacturiInterne_pg::afterArticlePick(const PickedRow& src) {
         copyIf("pret_vanz_mon", "pret_vanz_lei_initial");
         copyIf("pret_vanz_mon", "pret");
     }
+    // what the article gives a line, the database's one answer (the same its
+    // generations write): each value it has
+    const QHash<QString, Value> art = AppService::articleLineDefaults(conn(), src.value(QStringLiteral("articol")));
     for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "activitate", "detaliu_articol",
-                          "cod_caen", "gr_chelt_ven_postc", "conts_venit", "conta_venit"})
-        copyIf(f, f);
-    copyIf("conts_chelt", "conts");
-    copyIf("conta_chelt", "conta");
-    const Value avans = src.value(QStringLiteral("da_nu_avans"));
+                          "cod_caen", "gr_chelt_ven_postc", "conts_venit", "conta_venit", "conts", "conta"}) {
+        const Value v = art.value(QString::fromLatin1(f));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(f), v);
+    }
+    const Value avans = art.value(QStringLiteral("da_nu_avans"));
     l.setValue(QStringLiteral("da_nu_avans"), avans.isNull() ? Value(false) : avans);
     CalcPret();
     packageStep();

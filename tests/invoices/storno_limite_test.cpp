@@ -2049,13 +2049,14 @@ TEST_F(StornoReturTest, ARedInvoiceIsLinkedOnlyToAnInvoiceWhoseLinesItCredits) {
 // there, or goods worth nothing (its shares add up to nothing).
 TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
     // the lines, links and discount targets written with every check of the three tables off (the triggers
-    // keeping the headers' totals stay on)
+    // keeping the headers' totals and giving a line its article's revenue account stay on)
     const auto planted = [this](const QString& sql) {
         const QString checks = db()
                                    .scalar("select string_agg(format('alter table %I %%1 trigger %I', c.relname, "
                                            "t.tgname), ';') from pg_trigger t join pg_class c on c.oid = t.tgrelid "
                                            "where c.relname in ('doc_poz', 'doc_dimin', 'doc_poz_discount') and not t.tgisinternal "
-                                           "and t.tgname not like '%totaluri%'")
+                                           "and t.tgname not like '%totaluri%' "
+                                           "and t.tgname <> 'doc_poz_cont_venit_articol'")
                                    .asString();
         db().execScript(checks.arg("disable"));
         db().execScript(sql);

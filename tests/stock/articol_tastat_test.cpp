@@ -43,13 +43,15 @@ protected:
         // the article with its purchase and expense accounts, its bar code and
         // its purchase price; a second article that shares a bar code
         db().execScript(R"(
-insert into conta (conts, conta, den_conta) values ('371', '371.SM', 'Marfuri SM'), ('607', '607.SM', 'Cheltuieli SM')
+insert into conta (conts, conta, den_conta) values ('371', '371.SM', 'Marfuri SM'), ('607', '607.SM', 'Cheltuieli SM'),
+  ('707', '707.SM', 'Venituri SM')
 on conflict do nothing;
 insert into articol (articol, um, proc_tva, da_nu_stocabil, pret_vanz_lei) values
   ('Suport metalic SM-40', 'BUC', 21, true, 85) on conflict do nothing;
 insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_produs_finit) values
   ('Raft metalic RM-2', 'BUC', 21, true, true) on conflict do nothing;
 update articol set conts_cump = '371', conta_cump = '371.SM', conts_chelt = '607', conta_chelt = '607.SM',
+       conts_venit = '707', conta_venit = '707.SM',
        pret_intrare_lei = 60, cod_bare = '5941234000017', gr_chelt_ven_postc = null
  where articol = 'Suport metalic SM-40';
 update articol set cod_bare = 'DUBLU-1' where articol = 'A';
@@ -230,6 +232,10 @@ TEST_F(TypedArticleTest, EveryEditorFillsATypedArticleAsItsPickerDoes) {
         dialogs.messages.clear();
         const QStringList picked = pickedLine(w, kSuport);
         ASSERT_TRUE(picked.contains("um=BUC")) << picked.join(", ").toStdString();
+        // a billed line names the article's revenue account, the one its invoice's note credits
+        if (QStringList{"AVZ_C", "FactCI", "FactCE"}.contains(c.tip))
+            EXPECT_TRUE(picked.contains("conts_venit=707") && picked.contains("conta_venit=707.SM"))
+                << picked.join(", ").toStdString();
 
         const int row = newLine(w);
         ASSERT_TRUE(typeInCell(w.linesGrid(), row, "articol", kSuport));

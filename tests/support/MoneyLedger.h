@@ -65,7 +65,9 @@
 //    the largest remainders, ties to the lower line, then source line), adds
 //    up to it exactly;
 //  * a red invoice whose lines credit an invoice is linked only to an
-//    invoice whose lines it credits.
+//    invoice whose lines it credits;
+//  * every billed line names a revenue account, its article's when the line
+//    has none (revenueAccountViolations).
 // Written in its own SQL over doc, doc_poz, doc_poz_surse, doc_poz_discount
 // and doc_dimin (the line values rounded as the invoice's total rounds
 // them), never through the database's count of the same, which it checks.
@@ -460,6 +462,27 @@ select 'factura ' || d.tip_doc || ' ' || d.nr_doc || ' pozitia de discount ' || 
     return out;
 }
 
+// A billed line (of a client invoice not cancelled; an advance line is
+// credited to the advance account instead) that names no revenue account
+// while its article has one: the revenue row of its accounting note would
+// credit nothing. Read from doc_poz and articol alone.
+inline QStringList revenueAccountViolations(Connection& c) {
+    const Result r = c.exec(QStringLiteral(R"(
+select 'factura ' || d.tip_doc || ' ' || d.nr_doc || ' pozitia ' || p.scv || ' (' || p.articol
+       || '): fara cont de venit, articolul are ' || a.conts_venit || coalesce(' ' || a.conta_venit, '')
+  from doc d
+  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+  join articol a on a.articol = p.articol
+ where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null and not coalesce(p.da_nu_avans, false)
+   and a.conts_venit is not null
+   and (nullif(btrim(p.conts_venit), '') is null
+        or (nullif(btrim(p.conta_venit), '') is null and a.conta_venit is not null))
+ order by d.data_doc, d.nr_doc, p.scv)"));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+
 inline QStringList moneyViolations(Connection& c) {
     const Result r = c.exec(QStringLiteral(R"(
 with fin as (
@@ -541,6 +564,7 @@ select 'factura ' || x.tip_doc || ' ' || x.nr_doc || ': rest ' || x.rest || ' di
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     out << settlementRateViolations(c);
     out << reversalViolations(c);
+    out << revenueAccountViolations(c);
     return out;
 }
 

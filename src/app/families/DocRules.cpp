@@ -1,4 +1,5 @@
 #include "app/families/DocRules.h"
+#include "app/services/AppService.h"
 #include "core/SqlCatalog.h"
 #include "core/Dialogs.h"
 #include "core/DocumentKeyParams.h"
@@ -79,9 +80,10 @@ Result partnerArticleToLine(Connection& c, Dataset& l, const Value& articol, con
                             const QString& codBare) {
     const Result a =
         c.exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});
+    // what the article gives a line, the database's one answer
+    const QHash<QString, Value> art = AppService::articleLineDefaults(c, articol);
     auto fromArticle = [&](const char* from, const char* to) {
-        if (a.rowCount() == 0) return;
-        const Value v = a.value(0, QString::fromLatin1(from));
+        const Value v = art.value(QString::fromLatin1(from));
         if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
     };
     for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
@@ -90,9 +92,7 @@ Result partnerArticleToLine(Connection& c, Dataset& l, const Value& articol, con
         if (!codBare.isEmpty()) det += QStringLiteral(" (") + codBare + QLatin1Char(')');
         l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
     }
-    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
-    fromArticle("conts_chelt", "conts");
-    fromArticle("conta_chelt", "conta");
+    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit", "conts", "conta"}) fromArticle(f, f);
     return a;
 }
 

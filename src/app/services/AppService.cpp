@@ -96,6 +96,8 @@ const QString kSqlPartnerDefaultBank =
 const QString kSqlPartnerHeaderDefaults =
     QStringLiteral("select * from o_partener_antet_implicit(:p, :tip_doc, :data_doc, :moneda)");
 QIR_SQL_STATEMENT("app", "partner header defaults", kSqlPartnerHeaderDefaults, "o_partener_antet_implicit")
+const QString kSqlArticleLineDefaults = QStringLiteral("select * from o_articol_linie_implicit(:a)");
+QIR_SQL_STATEMENT("app", "article line defaults", kSqlArticleLineDefaults, "o_articol_linie_implicit")
 QIR_SQL_STATEMENT("app", "own fiscal code", kSqlOwnFiscalCode)
 QIR_SQL_STATEMENT("app", "partner default bank", kSqlPartnerDefaultBank, "o_partener_antet_implicit")
 QIR_SQL_STATEMENT("app", "active currencies", kSqlActiveCurrencies)
@@ -151,6 +153,14 @@ QHash<QString, Value> AppService::partnerHeaderDefaults(Connection& c, const Val
                                                         {QStringLiteral("tip_doc"), Value(tipDoc)},
                                                         {QStringLiteral("data_doc"), Value(dataDoc)},
                                                         {QStringLiteral("moneda"), moneda}});
+    QHash<QString, Value> out;
+    if (r.rowCount() == 0) return out;
+    for (int i = 0; i < r.columnCount(); ++i) out.insert(r.columnName(i).toLower(), r.value(0, i));
+    return out;
+}
+
+QHash<QString, Value> AppService::articleLineDefaults(Connection& c, const Value& articol) {
+    const Result r = c.exec(kSqlArticleLineDefaults, {{QStringLiteral("a"), articol}});
     QHash<QString, Value> out;
     if (r.rowCount() == 0) return out;
     for (int i = 0; i < r.columnCount(); ++i) out.insert(r.columnName(i).toLower(), r.value(0, i));

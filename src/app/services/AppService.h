@@ -120,6 +120,15 @@ public:
         Value banca, cont;
     };
     static std::optional<PartnerBank> partnerDefaultBank(Connection& c, const Value& partener);
+    // What an article fills in a document line (o_articol_linie_implicit,
+    // the same answer the database's generations write and give a billed
+    // line saved without a revenue account), each by the line's column name:
+    // `um`, `proc_tva`, `tip_tratare_tva`, `proc_tva_inclus`, `conts_venit`,
+    // `conta_venit`, `conts` and `conta` (the article's expense account),
+    // `gr_chelt_ven_postc`, `activitate`, `cod_caen`, `detaliu_articol`,
+    // `da_nu_avans`; null where the article has none, empty for an unknown
+    // article.
+    static QHash<QString, Value> articleLineDefaults(Connection& c, const Value& articol);
     // What a partner fills in a header of kind `tipDoc` dated `dataDoc` that
     // has the currency `moneda` (o_partener_antet_implicit, the same answer
     // the database's generations write): `moneda`, `curs`, the accounts

@@ -116,9 +116,12 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
         differingColumns(db(), "doc_poz", "tip_doc = 'AVZ_C' and nr_doc = 'N1' and scv = 1",
                          "tip_doc = 'NIR' and nr_doc = 'NR77' and scv = 1");
     // the line names the note's line, at the take's price without the sale's
-    // discount, and keeps the exact value of the takes (val_stoc)
-    EXPECT_EQ(line.keys(), QStringList({"data_doc_initial", "nr_doc", "nr_doc_initial", "pret", "proc_discont_emitent",
-                                        "scv_initial", "tip_doc", "tip_doc_initial", "val_stoc"}))
+    // discount, and keeps the exact value of the takes (val_stoc); the
+    // note's line names the revenue account its sale is booked to, the
+    // receipt books no sale
+    EXPECT_EQ(line.keys(), QStringList({"conta_venit", "conts_venit", "data_doc_initial", "nr_doc", "nr_doc_initial",
+                                        "pret", "proc_discont_emitent", "scv_initial", "tip_doc", "tip_doc_initial",
+                                        "val_stoc"}))
         << describe(line).toStdString();
     // a second receipt of the same note: the database's refusal, nothing more made
     typed = "NR78";
