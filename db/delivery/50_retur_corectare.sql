@@ -5,7 +5,9 @@
 -- the very lots that note took them from, at that note's sale prices. The
 -- work rows (candidates, then the chosen note's takes with the quantities
 -- typed) are each session's own. o_aviz_retur_pe_loturi locks the returned
--- note first, then the return note, and writes lines, takes and the stock
+-- note first (and, in key order with it, the notes an invoice billed
+-- together with it: o_fact_surse_comune_blocheaza), then the return note,
+-- and writes lines, takes and the stock
 -- mark in one transaction: two operators returning from one note get one
 -- return and one refusal.
 --
@@ -172,7 +174,9 @@ begin
   if not found then
     raise exception using errcode = 'QR001', message = 'Nu ati ales nicio cantitate de returnat';
   end if;
-  -- the returned note first, then the return note
+  -- the returned note first (with the notes an invoice billed together with it, in key order: the check
+  -- at commit of a cumulated invoice's line locks them all), then the return note
+  perform o_fact_surse_comune_blocheaza(c.data_doc, c.tip_doc, c.nr_doc);
   s := o_doc_antet(c.data_doc, c.tip_doc, c.nr_doc, true);
   if s.data_stoc is null or s.data_anulare is not null then
     raise exception using errcode = 'QR001', message = format('Avizul %s din %s nu este operat in stoc sau este anulat',

@@ -302,8 +302,8 @@ insert into localit (localit, judet) values
   ('Bucuresti', 'Bucuresti'), ('Cluj-Napoca', 'Cluj'), ('Iasi', 'Iasi'), ('Timisoara', 'Timis'),
   ('Brasov', 'Brasov'), ('Constanta', 'Constanta'), ('Ploiesti', 'Prahova'), ('Voluntari', 'Ilfov');
 insert into localitate_judet_tara (localitate, judet, cod_postal_localitate, cod_iso_tara) values
-  ('Cluj-Napoca', 'CLUJ', '400001', 'RO'), ('Iasi', 'Iasi', '700001', 'RO'), ('Timisoara', 'Timis', '300001', 'RO'),
-  ('Brasov', 'brasov', '500001', 'RO'), ('Voluntari', 'Ilfov', '077190', 'RO'), ('Bucuresti', 'Bucuresti', '010011', 'RO');
+  ('Cluj-Napoca', 'Cluj', '400001', 'RO'), ('Iasi', 'Iasi', '700001', 'RO'), ('Timisoara', 'Timis', '300001', 'RO'),
+  ('Brasov', 'Brasov', '500001', 'RO'), ('Voluntari', 'Ilfov', '077190', 'RO'), ('Bucuresti', 'Bucuresti', '010011', 'RO');
 insert into siruta (cod_siruta, denumire_localitate, mediu, cod_judet, den_loc_sup) values
   ('179132', 'MUNICIPIUL BUCURESTI', 'urban', '40', 'MUNICIPIUL BUCURESTI'),
   ('54975', 'MUNICIPIUL CLUJ-NAPOCA', 'urban', '12', 'JUDETUL CLUJ'),

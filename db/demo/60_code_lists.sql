@@ -23,6 +23,7 @@ insert into um (um, um_inf, putere, da_nu_nr_etichete_cb, da_nu_cant_intreg, dis
   ('L', 'ML', 3, false, false, false),
   ('M', 'MM', 3, false, false, false),
   ('T', 'KG', 3, false, false, false),
+  ('KM', 'M', 3, false, false, false),
   ('MII', 'BUC', 3, false, true, true);
 
 insert into tip_garantie (tip_garantie, discontinued) values

@@ -15,8 +15,8 @@ insert into articol (articol, cod_art, um, proc_tva, grupa_articol, da_nu_stocab
   ('Termostat frigider', 'TERM', 'BUC', 21, 'Piese', true, 95.5, null, '301', '601', '707')
 on conflict do nothing;
 insert into articol_lang (articol, lang, articol_lang, um_lang) values
-  ('Compresor frigider 1/4 CP', 'EN', 'Fridge compressor 1/4 HP', 'PCS'),
-  ('Freon R600a 420 g', 'EN', 'R600a refrigerant 420 g', 'PCS')
+  ('Compresor frigider 1/4 CP', 'engleza', 'Fridge compressor 1/4 HP', 'PCS'),
+  ('Freon R600a 420 g', 'engleza', 'R600a refrigerant 420 g', 'PCS')
 on conflict do nothing;
 
 insert into tip_doc_serie (tip_doc, an, emitent, magazie, eu_punct_lucru, serie, nr_incep, latime, obs) values

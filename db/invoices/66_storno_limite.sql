@@ -53,8 +53,12 @@ declare
   vvaloare numeric;
   vincasat numeric;
 begin
-  if new.val_dimin < 0 then
-    raise exception using errcode = 'QR001', message = 'Valoarea diminuata trebuie sa fie pozitiva!';
+  if new.val_dimin <= 0 then
+    -- a link of nothing reduces nothing (and would name an invoice the red one does not reduce)
+    raise exception using errcode = 'QR001', message = 'Valoarea diminuata trebuie sa fie pozitiva!',
+      detail = format('%s %s din %s -> %s %s din %s: %s', new.tip_doc_rosu, new.nr_doc_rosu,
+                      to_char(new.data_doc_rosu, 'DD.MM.YYYY'), new.tip_doc_negru, new.nr_doc_negru,
+                      to_char(new.data_doc_negru, 'DD.MM.YYYY'), trim_scale(new.val_dimin));
   end if;
   if tg_op = 'UPDATE' and new.val_dimin <= old.val_dimin
      and ((old.data_doc_negru, old.tip_doc_negru, old.nr_doc_negru)
@@ -1061,6 +1065,30 @@ language sql stable as $$
                     and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
                                               p.nr_doc_initial, p.scv_initial))
 $$;
+
+-- The documents billed together with the document pdata_doc .. (a note a
+-- return gives goods back to): itself and every source of every valid
+-- client invoice line made from its lines (a cumulated line's other notes),
+-- locked in key order, "for no key update" as the check at commit below
+-- takes them. A command that credits the note's goods calls it before it
+-- locks anything else: the check at commit of the invoice's line then finds
+-- them held, and two returns of the notes of one cumulated invoice take
+-- them in one order (the second waits for the first, then counts it).
+create function o_fact_surse_comune_blocheaza(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql as $$
+begin
+  perform 1 from doc s
+   where (s.data_doc, s.tip_doc, s.nr_doc) in
+         (select pdata_doc, ptip_doc::varchar, pnr_doc::varchar
+          union
+          select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa
+            from doc_poz n
+           cross join lateral o_doc_poz_facturate_din(n.data_doc, n.tip_doc, n.nr_doc, n.scv) b
+           cross join lateral o_fact_surse(b.data_doc, b.tip_doc, b.nr_doc, b.scv) u
+           where (n.data_doc, n.tip_doc, n.nr_doc) = (pdata_doc, ptip_doc, pnr_doc))
+   order by s.data_doc, s.tip_doc, s.nr_doc
+     for no key update of s;
+end $$;
 
 -- The refusal of a client invoice reversed past what it billed (nothing for
 -- a valid one within it, for any other document or none): its line pscv, in
@@ -2080,23 +2108,69 @@ begin
 end $$;
 
 -- What a red invoice's lines credit of an invoice's lines, in what its
--- client owes (the one count, o_fact_stornare_totala, with and without the
--- red invoice): what "Diminuari" proposes at most for the link of the two.
--- Null when its lines credit none of that invoice's lines (a red invoice
--- naming no line: the rests alone say it).
+-- client owes: what "Diminuari" proposes at most for the link of the two.
+-- The one count says it (o_fact_stornare_totala, with and without the red
+-- invoice): what the red invoice adds to what is reversed of the invoice.
+-- Goods that several invoices billed (a note invoiced in parts) are put by
+-- the count on none of them while each of the others still has them to
+-- give: what the red invoice credits of them beyond what the count put on
+-- its invoices goes, as the return's red invoice is priced
+-- (o_fact_retur_tinta), to the first of its invoices (key order) that still
+-- has something to give, each never past what it has left. Null when its
+-- lines credit none of that invoice's lines (a red invoice naming no line:
+-- the rests alone say it).
+create type o_fact_dimin_parte as (data_doc date, tip_doc varchar, nr_doc varchar, pus numeric, ramas numeric);
+
 create function o_fact_dimin_propunere(pdata_rosu date, ptip_rosu text, pnr_rosu text, pdata_negru date,
                                        ptip_negru text, pnr_negru text) returns numeric
 language plpgsql stable as $$
 declare
-  vcu numeric;
-  vfara numeric;
+  f o_fact_dimin_parte;
+  vfara_tva boolean;
+  vcredit numeric;
+  vpus numeric := 0;
+  vrest numeric;
+  vparte numeric;
+  vlista o_fact_dimin_parte[] := '{}';
 begin
   if not exists (select from o_fact_facturi_creditate(pdata_rosu, ptip_rosu, pnr_rosu) c
                   where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_negru, ptip_negru, pnr_negru)) then
     return null;
   end if;
-  select t.stornat into vcu from o_fact_stornare_totala(pdata_negru, ptip_negru, pnr_negru) t;
-  select t.stornat into vfara
-    from o_fact_stornare_totala(pdata_negru, ptip_negru, pnr_negru, pdata_rosu, ptip_rosu, pnr_rosu) t;
-  return greatest(coalesce(vcu, 0) - coalesce(vfara, 0), 0);
+  select d.tip_doc_fel = 'Taxare Inversa' into vfara_tva from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_rosu, ptip_rosu, pnr_rosu);
+  -- what its lines crediting invoices' lines credit, in what its client owes
+  select coalesce(sum(abs(case when coalesce(vfara_tva, false) then o_doc_poz_val(x.cant, x.pret)
+                               else o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva) end)), 0)
+    into vcredit
+    from doc_poz x
+   where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_rosu, ptip_rosu, pnr_rosu)
+     and o_doc_poz_e_credit(x.cant, x.pret)
+     and exists (select from o_doc_poz_storno_linii(x.tip_doc, x.data_doc, x.nr_doc, x.scv, x.cant, x.pret,
+                                                    x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                                    x.scv_initial) k
+                  where (k.data_doc, k.tip_doc, k.nr_doc) <> (pdata_rosu, ptip_rosu, pnr_rosu));
+  -- each invoice it credits (key order): what the count puts on it, and what it has left without the red
+  -- invoice
+  for f in select c.data_doc, c.tip_doc, c.nr_doc,
+                  greatest(coalesce(cu.stornat, 0) - coalesce(fara.stornat, 0), 0) as pus,
+                  greatest(coalesce(fara.valoare, 0) - coalesce(fara.stornat, 0), 0) as ramas
+             from o_fact_facturi_creditate(pdata_rosu, ptip_rosu, pnr_rosu) c
+            cross join lateral o_fact_stornare_totala(c.data_doc, c.tip_doc, c.nr_doc) cu
+            cross join lateral o_fact_stornare_totala(c.data_doc, c.tip_doc, c.nr_doc, pdata_rosu, ptip_rosu,
+                                                      pnr_rosu) fara
+            order by c.data_doc, c.tip_doc, c.nr_doc
+  loop
+    vlista := vlista || f;
+    vpus := vpus + f.pus;
+  end loop;
+  vrest := greatest(vcredit - vpus, 0);
+  foreach f in array vlista loop
+    vparte := least(vrest, greatest(f.ramas - f.pus, 0));
+    vrest := vrest - vparte;
+    if (f.data_doc, f.tip_doc, f.nr_doc) = (pdata_negru, ptip_negru, pnr_negru) then
+      return f.pus + vparte;
+    end if;
+  end loop;
+  return 0;
 end $$;

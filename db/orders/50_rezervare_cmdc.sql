@@ -83,6 +83,10 @@ declare
   vneg record;
   vnr text;
 begin
+  -- the goods of orders whose closing has come since it was typed go back to their source first
+  perform o_cmdc_inchideri_ajunse(array(select distinct p.articol from doc_poz p
+                                         where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                                           and p.articol is not null));
   select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc for update;
   if not found then
     raise exception using errcode = 'QR001',
@@ -752,10 +756,55 @@ begin
   return null;
 end $$;
 
-create trigger doc_cmdc_inchidere_rezervare after update of data_inchidere on doc
+-- (also any later save of the header of an order whose closing has come
+-- and which is still stamped as holding: a closing typed for a later day
+-- frees once that day has come, o_cmdc_inchideri_ajunse; never the order's
+-- own stamp written by the stock functions)
+create trigger doc_cmdc_inchidere_rezervare after update on doc
   for each row
-  when (new.tip_doc = 'Cmd_C' and old.data_inchidere is distinct from new.data_inchidere)
+  when (new.tip_doc = 'Cmd_C'
+        and (old.data_inchidere is distinct from new.data_inchidere
+             or (new.data_inchidere <= current_date and old.data_stoc is not null and new.data_stoc is not null
+                 and current_setting('qir.stoc_operare', true) is distinct from 'da')))
   execute function o_cmdc_inchidere_rezervare();
+
+-- The client orders closed for a day that has come since ("Data Inchid"
+-- typed for a later day: its trigger found the order still open) and still
+-- stamped as holding in their reservation warehouse more than they have to
+-- hand out there: freed as a closing on its own day frees them
+-- (o_cmdc_rezervare_elibereaza_liber, the one count o_cmdc_rezervare_linii,
+-- which reads the closing against the current date), and stamped again.
+-- Only the orders with a line of one of particole, when given. Every road
+-- that needs the goods a closed order no longer holds calls it before it
+-- locks anything of its own: the note of an order's rest, a reservation.
+-- Lock order: each order (key order, waited for), then its receipts, their
+-- lines, the lots, as the closing.
+create function o_cmdc_inchideri_ajunse(particole varchar[] default null) returns void
+language plpgsql as $$
+declare
+  k record;
+  d doc;
+begin
+  for k in
+    select o.data_doc, o.tip_doc, o.nr_doc from doc o
+     where o.tip_doc = 'Cmd_C' and o.data_inchidere <= current_date and o.data_stoc is not null
+       and (particole is null
+            or exists (select from doc_poz p
+                        where (p.data_doc, p.tip_doc, p.nr_doc) = (o.data_doc, o.tip_doc, o.nr_doc)
+                          and p.articol = any (particole)))
+     order by o.data_doc, o.tip_doc, o.nr_doc
+  loop
+    select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
+       for no key update;
+    continue when not found or d.data_stoc is null or d.data_inchidere is null or d.data_inchidere > current_date;
+    perform o_cmdc_rezervare_elibereaza_liber(d, null, 'inchidere');
+    perform o_cmdc_rezervare_stampila(d.data_doc, d.tip_doc, d.nr_doc);
+  end loop;
+end $$;
+
+-- (the orders closed and still stamped as holding: a handful, read by every note of an order's rest)
+create index doc_cmdc_inchisa_rezervata on doc (data_inchidere)
+  where tip_doc = 'Cmd_C' and data_stoc is not null and data_inchidere is not null;
 
 -- A closed order holds nothing beyond what its notes there not operated yet
 -- still ask, whatever reaches its reservation warehouse after the closing:

@@ -21,7 +21,9 @@ begin
   return cols;
 end $$;
 
--- The active article a staged row names; refused with the row's number.
+-- The active article a staged row names; refused with the row's number,
+-- also when the unit the line takes from it is not in the units table (the
+-- line's own reference would refuse it without naming the row).
 create function o_import_excel_articol(prand bigint, particol text) returns articol
 language plpgsql as $$
 declare
@@ -31,6 +33,11 @@ begin
   if not found then
     raise exception using errcode = 'QR001',
       message = format('Articol inexistent sau inactiv pe randul %s: %s', prand, coalesce(particol, ''));
+  end if;
+  if nullif(a.um, '') is not null and not exists (select from um u where u.um = a.um) then
+    raise exception using errcode = 'QR001',
+      message = format('Codul nu exista in tabela de referinta: unitatea de masura %s a articolului %s, pe randul %s!',
+                       a.um, a.articol, prand);
   end if;
   return a;
 end $$;

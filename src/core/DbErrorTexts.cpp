@@ -109,6 +109,17 @@ QString connectFailureText(const QString& server) {
 }
 } // namespace
 
+QString DbErrorTexts::foreignKeyCode(const DbError& e) {
+    // "Key (um)=(KM) is not present in table "um"." / "... is still referenced from table "doc_poz"."
+    static const QRegularExpression key(QStringLiteral("^Key \\((.+)\\)=\\((.*)\\) is (not present in|still referenced "
+                                                       "from) table \"?([^\"]+)\"?\\.?$"));
+    const QRegularExpressionMatch m = key.match(e.detail().trimmed());
+    if (!m.hasMatch()) return {};
+    const bool missing = m.captured(3).startsWith(QLatin1String("not"));
+    return missing ? QStringLiteral(" Codul %1 (%2) lipseste din %3.").arg(m.captured(2), m.captured(1), m.captured(4))
+                   : QStringLiteral(" Codul %1 (%2) este folosit in %3.").arg(m.captured(2), m.captured(1), m.captured(4));
+}
+
 QString DbErrorTexts::operatorText(const DbError& e) const {
     if (isOwnFunctionCode(e.sqlState())) return e.message();
     if (e.sqlState() == QLatin1String("08001")) return connectFailureText(e.message());
@@ -122,7 +133,11 @@ QString DbErrorTexts::operatorText(const DbError& e) const {
         if (text.isEmpty()) text = m_byConstraint.value(e.constraint());
     }
     if (text.isEmpty() && !e.column().isEmpty()) text = m_byColumnState.value(e.sqlState());
-    if (text.isEmpty()) text = m_bySqlState.value(e.sqlState());
+    if (text.isEmpty()) {
+        text = m_bySqlState.value(e.sqlState());
+        // the generic text of a missing or still used code names the code, as the server's report gives it
+        if (!text.isEmpty() && e.sqlState() == QLatin1String("23503")) text += foreignKeyCode(e);
+    }
     if (text.isEmpty()) return {};
     if (text.contains(QLatin1String("%max"))) {
         // "character varying(200)"

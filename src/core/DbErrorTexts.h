@@ -53,6 +53,10 @@ public:
     QString operatorText(const DbError& e) const;
     // The operator's text, or the server's message when there is no entry.
     QString textFor(const DbError& e) const;
+    // The code a foreign-key refusal (23503) is about, as a sentence to add to
+    // its generic text (" Codul KM (um) lipseste din um."); empty when the
+    // server's report does not name it.
+    static QString foreignKeyCode(const DbError& e);
 
     // SQLSTATE class of the errors raised by our own functions.
     static bool isOwnFunctionCode(const QString& sqlState) { return sqlState.startsWith(QLatin1String("QR")); }

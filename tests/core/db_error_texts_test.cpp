@@ -24,7 +24,8 @@ protected:
             "create temp table t_cod (cod text constraint t_cod_pkey primary key, den text not null, "
             "  pret numeric(10,2) constraint t_cod_pret_pozitiv check (pret >= 0));"
             "create temp table t_fiu (cod text references t_cod(cod));"
-            "insert into t_cod values ('A', 'unu', 1);"
+            "insert into t_cod values ('A', 'unu', 1), ('U', 'folosit', 1);"
+            "insert into t_fiu values ('U');"
             "create function pg_temp.o_refuz(p text) returns void language plpgsql as $$ begin "
             "  raise exception using errcode = 'QR001', message = 'Magazie necompletata, nu se opereaza in stoc', "
             "    hint = 'Completati magazia', detail = 'nr_doc ' || p; end $$;");
@@ -50,8 +51,11 @@ TEST_F(DbErrorTextsTest, ServerReportIsKeptAndMappedToOperatorText) {
         {"insert into t_cod (cod) values ('B')", "23502", "", "t_cod", "den", "Completati Den!"},
         {"insert into t_cod values ('C', 'trei', -1)", "23514", "t_cod_pret_pozitiv", "t_cod", "",
          "Valoare nepermisa in t_cod!"},
+        // the code the refusal is about, as the server names it
         {"insert into t_fiu values ('Z')", "23503", "t_fiu_cod_fkey", "t_fiu", "",
-         "Codul nu exista in tabela de referinta sau este folosit in alta tabela!"},
+         "Codul nu exista in tabela de referinta sau este folosit in alta tabela! Codul Z (cod) lipseste din t_cod."},
+        {"delete from t_cod where cod = 'U'", "23503", "t_fiu_cod_fkey", "t_fiu", "",
+         "Codul nu exista in tabela de referinta sau este folosit in alta tabela! Codul U (cod) este folosit in t_fiu."},
     };
     for (const Case& c : cases) {
         const DbError e = failure(c.sql);

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(CodeLists, EveryWindow,
                              WindowCase{win::TfrmUm,
                                         []() -> TCodeListWindow& { return form<TfrmUm>(); },
                                         "um",
-                                        {"-", "BUC", "G", "KG", "L", "M", "MC"}},
+                                        {"-", "BUC", "G", "KG", "KM", "L", "M"}},
                              WindowCase{win::TfrmTip_Garantie,
                                         []() -> TCodeListWindow& { return form<TfrmTip_Garantie>(); },
                                         "tip_garantie",
@@ -499,7 +499,7 @@ TEST_F(CodeListTest, DuplicateCodeReachesTheErrorDialogWithTheRowStillInEdit) {
     navButton(w, grid::NavPost)->click();
     EXPECT_EQ(dlg.errors.size(), 3);
     EXPECT_EQ(w.ds().state(), DsState::Insert);
-    EXPECT_EQ(db().scalar("select count(*) from um").asInt(), 15); // the demo units and the workshop's "-"
+    EXPECT_EQ(db().scalar("select count(*) from um").asInt(), 16); // the demo units and the workshop's "-"
 }
 
 TEST_F(CodeListTest, CodeListRefusalsReachTheDialogInTheirOwnWords) {
@@ -641,7 +641,7 @@ TEST_F(CodeListTest, UmShowsTheFilterRowWithTheFocusOnItsFirstColumn) {
     EXPECT_EQ(e, w.gridWidget().filterRowEditor(0)); // under the first column's title
     EXPECT_TRUE(w.gridWidget().view()->header()->isAncestorOf(e));
     w.gridWidget().setFilterRowCell(0, "k");
-    EXPECT_EQ(shown(w, "um"), QStringList({"KG"}));
+    EXPECT_EQ(shown(w, "um"), QStringList({"KG", "KM"}));
 }
 
 // ---------------------------------------------------------------- export, open, help

@@ -1,0 +1,237 @@
+// A delivery note's goods billed by more than one invoice, or one invoice
+// billing more than one note, credited by returns by lots and their red
+// invoices: "Diminuari" proposes a red invoice's link on the invoice the
+// one count puts its credit on, never a link of nothing; two returns of the
+// notes of one invoice at one instant take their locks in one order (the
+// second waits for the first, then passes). Every test ends with the stock
+// and money ledgers.
+#include "documents/DocFixture.h"
+#include "support/MoneyLedger.h"
+#include "support/SessionWait.h"
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+class StornoAvizFacturiTest : public DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        // 1,000 pieces of "Retur N" in the lot RN (30 a piece) of the warehouse SN
+        db().execScript(R"(
+insert into partener (partener) values ('Client Note') on conflict do nothing;
+insert into magazie (magazie, den_magazie) values ('SN', 'Note') on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur N', 'BUC', 21, true) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
+  ('2026-11-01', 'NIR', 'RN', 'QIR', 'QIR', 'SN', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-01', 'NIR', 'RN', 1, 'Retur N', 'BUC', 1000, 30, 21);
+select o_stoc_scad('2026-11-01', 'NIR', 'RN');
+)");
+    }
+    // The note <nr> of q pieces at 50 + 21 % VAT, discharged.
+    void note(const QString& nr, int q) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+                         "moneda, curs, tip_doc_fel) values ('2026-11-02', 'AVZ_C', :n, 'QIR', 'QIR', 'Client Note', "
+                         "'SN', 'Lei', 1, 'Urmeaza factura')",
+                         {{"n", Value(nr)}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                         "values ('2026-11-02', 'AVZ_C', :n, 1, 'Retur N', 'BUC', :q, 50, 21)",
+                         {{"n", Value(nr)}, {"q", Value(q)}});
+        db().exec("select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', :n, 'QIR')", {{"n", Value(nr)}});
+    }
+    // An invoice header dated d.
+    void invoiceHeader(const QString& nr, const char* d) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+                         "tip_doc_fel) values (:d::date, 'FactCI', :n, 'QIR', 'QIR', 'Client Note', 'Lei', 1, 'Intern')",
+                         {{"d", Value(QString::fromLatin1(d))}, {"n", Value(nr)}});
+    }
+    // The invoice <nr> generated from the note <aviz> (what it has left to invoice), its line lowered to q
+    // when given.
+    void invoiceFromNote(const QString& nr, const QString& aviz, int q = 0) {
+        invoiceHeader(nr, "2026-11-03");
+        db().exec("select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', :f, '2026-11-02', 'AVZ_C', :a)",
+                  {{"f", Value(nr)}, {"a", Value(aviz)}});
+        if (q)
+            db().execCommand("update doc_poz set cant = :q where tip_doc = 'FactCI' and nr_doc = :f",
+                             {{"q", Value(q)}, {"f", Value(nr)}});
+    }
+    // "Generare Aviz de Retur pe Loturi": q pieces of the note <aviz> back into its lot by the return
+    // note <nr> (its header saved first), then its red invoice <red> generated from it; on the connection
+    // c, in the transaction it is in.
+    static void returnAndRedInvoice(Connection& c, const QString& aviz, const QString& nr, const QString& red,
+                                    int q) {
+        c.exec("select o_aviz_retur_candidati('AVZ_C', 'Client Note')");
+        c.execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = :a) where session_key = "
+                      "qir_session_key()",
+                      {{"a", Value(aviz)}});
+        c.exec("select o_aviz_retur_loturi()");
+        c.execCommand("update temp_genavzretur set cant_retur = :q where session_key = qir_session_key()",
+                      {{"q", Value(q)}});
+        c.exec("select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', :r)", {{"r", Value(nr)}});
+        c.exec("select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', :f, '2026-11-04', 'AVZ_C', :r)",
+               {{"f", Value(red)}, {"r", Value(nr)}});
+    }
+    // The headers of the return note and of its red invoice, saved before the return (the window's road).
+    void returnHeaders(const QString& nr, const QString& red) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+                         "moneda, curs) values ('2026-11-04', 'AVZ_C', :n, 'QIR', 'QIR', 'Client Note', 'SN', 'Lei', 1)",
+                         {{"n", Value(nr)}});
+        invoiceHeader(red, "2026-11-04");
+    }
+    QString proposal(const QString& red, const QString& black) {
+        return db()
+            .scalar("select coalesce(trim_scale(o_fact_dimin_propunere('2026-11-04', 'FactCI', :r, '2026-11-03', "
+                    "'FactCI', :n))::text, '-')",
+                    {{"r", Value(red)}, {"n", Value(black)}})
+            .asString();
+    }
+    // The refusal's text, or empty.
+    QString refusal(const QString& sql) {
+        try {
+            db().execScript(sql);
+            return {};
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.message().toStdString();
+            return e.message();
+        }
+    }
+    static QString link(const QString& red, const QString& black, const char* val) {
+        return QStringLiteral("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, "
+                              "tip_doc_negru, nr_doc_negru, val_dimin) values ('2026-11-04', 'FactCI', '%1', "
+                              "'2026-11-03', 'FactCI', '%2', %3)")
+            .arg(red, black, QString::fromLatin1(val));
+    }
+    QString net(const QStringList& invoices) {
+        return db()
+            .scalar("select trim_scale(coalesce(sum(val_mon), 0)) from doc where tip_doc = 'FactCI' "
+                    "and data_anulare is null and nr_doc = any (string_to_array(:n, ','))",
+                    {{"n", Value(invoices.join(','))}})
+            .asString();
+    }
+};
+
+// A note of 10 at 50 + 21 % VAT invoiced as 6 (F1, 363.00), then the 4
+// left (F2, 242.00); a return and its red invoice. The goods are billed by
+// both invoices: the count puts the credit on neither while the other still
+// has the goods to give, and the proposal follows the return's red invoice,
+// priced on the first invoice that has something left (the second, once a
+// red copy reversed the first whole). Beside it the note invoiced once. A
+// link of 0.00, typed or lowered to it, is refused; the proposal passes and
+// the links take the red invoice's whole value.
+TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsProposedWhereTheCountPutsIt) {
+    const struct {
+        const char* what;
+        int first; // what the first invoice takes of the 10 (10: the note invoiced once)
+        bool firstCopied; // the first reversed whole by its red copy before the return
+        int returned;
+        const char* red; // the red invoice's value
+        const char* onFirst;
+        const char* onSecond; // "-" without a second invoice
+    } cases[] = {
+        {"invoiced as 6 and 4, a return of 4", 6, false, 4, "-242.0000", "242", "0"},
+        {"invoiced as 6 and 4, a return of 2", 6, false, 2, "-121.0000", "121", "0"},
+        {"invoiced as 6 and 4, the first reversed by its red copy, then a return of 4", 6, true, 4, "-242.0000", "0",
+         "242"},
+        {"twin: invoiced once, a return of 4", 10, false, 4, "-242.0000", "242", "-"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString k = QString::number(++n);
+        const QString aviz = "NA" + k, f1 = "NF" + k, f2 = "NG" + k, red = "NI" + k;
+        const bool two = c.first < 10;
+        note(aviz, 10);
+        invoiceFromNote(f1, aviz, c.first);
+        if (two) invoiceFromNote(f2, aviz);
+        if (c.firstCopied)
+            db().exec("select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', :c, '2026-11-03', 'FactCI', :f, "
+                      "'QIR', null, true)",
+                      {{"c", Value("NC" + k)}, {"f", Value(f1)}});
+        returnHeaders("NR" + k, red);
+        returnAndRedInvoice(db(), aviz, "NR" + k, red, c.returned);
+        EXPECT_EQ(head("2026-11-04", "FactCI", red, "val_mon"), QString::fromLatin1(c.red));
+        const QString onFirst = QString::fromLatin1(c.onFirst), onSecond = QString::fromLatin1(c.onSecond);
+        EXPECT_EQ(proposal(red, f1), onFirst);
+        if (two) EXPECT_EQ(proposal(red, f2), onSecond);
+        const QString zeroOn = onFirst == "0" ? f1 : two ? f2 : f1;
+        const QString linkedOn = onFirst != "0" ? f1 : f2;
+        const QByteArray linked = (onFirst != "0" ? onFirst : onSecond).toLatin1();
+        // a link of nothing is refused, typed or lowered to it; the proposal passes
+        EXPECT_EQ(refusal(link(red, zeroOn, "0")), "Valoarea diminuata trebuie sa fie pozitiva!");
+        EXPECT_EQ(refusal(link(red, linkedOn, linked.constData())), "");
+        EXPECT_EQ(refusal(QStringLiteral("update doc_dimin set val_dimin = 0 where nr_doc_rosu = '%1'").arg(red)),
+                  "Valoarea diminuata trebuie sa fie pozitiva!");
+        EXPECT_TRUE(db()
+                        .scalar("select val_mon_dimin_rosu = -val_mon from doc where tip_doc = 'FactCI' and nr_doc = :r",
+                                {{"r", Value(red)}})
+                        .asBool());
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
+// Two operators return at one instant the goods of the two notes (5 at 50
+// + 21 % VAT each) of one invoice, each return by lots and its red invoice
+// in one transaction, the first not committed yet when the second runs.
+// "cumulat" (one line billing both notes): the second waits for the first
+// (the notes billed together are locked in one order) and passes once the
+// first commits; "separat" passes too. Never a deadlock: both pass, the
+// invoice keeps 121.00 owed.
+TEST_F(StornoAvizFacturiTest, TwoReturnsOfOneInvoicesNotesAtOnceBothPass) {
+    const struct {
+        const char* mode;
+        bool waits;
+    } cases[] = {{"cumulat", true}, {"separat", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString k = QString::number(++n);
+        const QString a = "CA" + k, b = "CB" + k, f = "CF" + k;
+        note(a, 5);
+        note(b, 5);
+        invoiceHeader(f, "2026-11-03");
+        db().exec("select o_gen_factura_din_surse('2026-11-03', 'FactCI', :f, :m, :s::jsonb)",
+                  {{"f", Value(f)},
+                   {"m", Value(QString::fromLatin1(c.mode))},
+                   {"s", Value(QStringLiteral("[{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": "
+                                              "\"%1\"}, {\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", "
+                                              "\"nr_doc\": \"%2\"}]")
+                                   .arg(a, b))}});
+        ASSERT_EQ(head("2026-11-03", "FactCI", f, "val_mon"), "605.0000");
+        returnHeaders("CR" + k, "CI" + k);
+        returnHeaders("CS" + k, "CJ" + k);
+        auto first = newConnection();
+        auto second = newConnection();
+        // two operators: each its own work rows of the return
+        first->exec("select set_config('qir.session_key', 'retur-1', false)");
+        second->exec("select set_config('qir.session_key', 'retur-2', false)");
+        const int secondPid = backendPid(*second);
+        first->execCommand("begin");
+        returnAndRedInvoice(*first, a, "CR" + k, "CI" + k, 4);
+        SessionThread other([&] {
+            second->execCommand("begin");
+            returnAndRedInvoice(*second, b, "CS" + k, "CJ" + k, 4);
+            second->execCommand("commit");
+        });
+        // (separat: the second may wait for the invoice's header the first holds, or not at all)
+        const bool waited = waitsForLock(db(), secondPid, other.finished());
+        try {
+            first->execCommand("commit");
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "the first return was refused: " << e.message().toStdString();
+        }
+        const std::optional<QString> e = other.join();
+        EXPECT_EQ(e.value_or(QString()), QString()) << other.state().toStdString();
+        if (c.waits) EXPECT_TRUE(waited) << "the second return did not wait for the first";
+        EXPECT_EQ(head("2026-11-04", "FactCI", "CI" + k, "val_mon"), "-242.0000");
+        EXPECT_EQ(head("2026-11-04", "FactCI", "CJ" + k, "val_mon"), "-242.0000");
+        EXPECT_EQ(net({f, "CI" + k, "CJ" + k}), "121");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
+} // namespace
