@@ -2000,7 +2000,7 @@ begin
     -- (their share, unrounded: a cent for each amount rounded, the value and its VAT) and leaves the line's
     -- last pieces something to take
     vb := o_fact_poz_datorat(vfel, vk, vales.pret, vales.proc_tva);
-    if abs(vb - vleft * vk / vpieces) <= case when vfara then 0.01 else 0.02 end and vb < vline_left - vcum0 then
+    if abs(vb - vleft * vk / vpieces) <= (case when vfara then 0.01 else 0.02 end) and vb < vline_left - vcum0 then
       datorat := vb;
     end if;
   end if;

@@ -85,6 +85,13 @@ std::vector<Caz> tabel() {
     return out;
 }
 
+// Each case with its number in its table, from 1.
+std::vector<std::pair<int, Caz>> numerotate(const std::vector<Caz>& specs) {
+    std::vector<std::pair<int, Caz>> out;
+    for (size_t i = 0; i < specs.size(); ++i) out.push_back({int(i) + 1, specs[i]});
+    return out;
+}
+
 Decimal ban(const Decimal& x) { return x.rounded(2, Decimal::Rounding::HalfEven); }
 Decimal pct(const Decimal& x, int p) { return Decimal::divide(x * Decimal(p), Decimal(100), 12); }
 
@@ -621,10 +628,9 @@ select s.scv, x.cant, x.pret, x.proc_tva from x
                 .arg(text(total), text(tva), text(venit), r.value(0, 3).asString());
         return {};
     }
-    void partialReturnThenCopy(const std::vector<Caz>& specs, const char* prefix, int width) {
-        int n = 0;
-        for (const Caz& s : specs) {
-            const QString k = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(++n, width, 10, QChar('0'));
+    void partialReturnThenCopy(const std::vector<std::pair<int, Caz>>& specs, const char* prefix, int width) {
+        for (const auto& [n, s] : specs) {
+            const QString k = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(n, width, 10, QChar('0'));
             SCOPED_TRACE(describe(s, k).toStdString());
             const Hand h(s);
             if (!facturaCaNumarata(s, k, h))
@@ -668,10 +674,9 @@ select s.scv, x.cant, x.pret, x.proc_tva from x
         }
         EXPECT_EQ(moneyViolations(db()), QStringList());
     }
-    void fullReturnOfEachNote(const std::vector<Caz>& specs, const char* prefix, int width) {
-        int n = 0;
-        for (const Caz& s : specs) {
-            const QString k = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(++n, width, 10, QChar('0'));
+    void fullReturnOfEachNote(const std::vector<std::pair<int, Caz>>& specs, const char* prefix, int width) {
+        for (const auto& [n, s] : specs) {
+            const QString k = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(n, width, 10, QChar('0'));
             SCOPED_TRACE(describe(s, k).toStdString());
             const Hand h(s);
             if (!facturaCaNumarata(s, k, h))
@@ -720,42 +725,52 @@ select s.scv, x.cant, x.pret, x.proc_tva from x
 // copy of the rest: the red invoice credits what its goods owe, the copy
 // exactly the rest, and nothing is left.
 TEST_F(StornoAleatorTest, APartialReturnThenTheRedCopyLeaveNothingOwed) {
-    partialReturnThenCopy(tabel(), "A", 2);
+    partialReturnThenCopy(numerotate(tabel()), "A", 2);
 }
 
 // (b) The full return of each note, one after the other, each with its red
 // invoice: the last takes exactly what is left, and nothing is left.
 TEST_F(StornoAleatorTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
-    fullReturnOfEachNote(tabel(), "B", 2);
+    fullReturnOfEachNote(numerotate(tabel()), "B", 2);
 }
 
 // The rounding table (tabelRotunjire: VAT rounding up on the line, down on
 // its parts), on each road: (a), (b), and a price correction of the first
-// line then the red copy. No step is refused, the goods returned from a line
-// no discount reaches are credited at the price they were billed at, every
-// invoice ends at exactly 0.00, and the accounting note of the invoice and
-// its credits gives back all it asked of the client, its value without VAT
-// and its VAT each within a ban per credit line.
-TEST_F(StornoAleatorTest, WhereVatRoundsAPartialReturnThenTheRedCopyLeaveNothingOwed) {
-    partialReturnThenCopy(tabelRotunjire(), "G", 3);
+// line then the red copy; each road over the whole table, a quarter of it
+// per test. No step is refused, the goods returned from a line no discount
+// reaches are credited at the price they were billed at, every invoice ends
+// at exactly 0.00, and the accounting note of the invoice and its credits
+// gives back all it asked of the client, its value without VAT and its VAT
+// each within a ban per credit line.
+class StornoRotunjireTest : public StornoAleatorTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The quarter of the table this test takes, each case keeping its number in the table.
+    std::vector<std::pair<int, Caz>> sfert() const {
+        const std::vector<Caz> all = tabelRotunjire();
+        std::vector<std::pair<int, Caz>> out;
+        const size_t n = all.size() / 4, from = size_t(GetParam()) * n, to = GetParam() == 3 ? all.size() : from + n;
+        for (size_t i = from; i < to; ++i) out.push_back({int(i) + 1, all[i]});
+        return out;
+    }
+};
+
+TEST_P(StornoRotunjireTest, APartialReturnThenTheRedCopyLeaveNothingOwed) {
+    partialReturnThenCopy(sfert(), "G", 3);
 }
 
-TEST_F(StornoAleatorTest, WhereVatRoundsTheFullReturnOfEachNoteLeavesNothingOwed) {
-    fullReturnOfEachNote(tabelRotunjire(), "H", 3);
+TEST_P(StornoRotunjireTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
+    fullReturnOfEachNote(sfert(), "H", 3);
 }
 
-TEST_F(StornoAleatorTest, WhereVatRoundsAPriceCorrectionThenTheRedCopyLeaveNothingOwed) {
-    const std::vector<Caz> specs = tabelRotunjire();
-    std::mt19937 gen(1190);
-    int n = 0;
-    for (const Caz& s : specs) {
-        const QString k = QStringLiteral("K%1").arg(++n, 3, 10, QChar('0'));
+TEST_P(StornoRotunjireTest, APriceCorrectionThenTheRedCopyLeaveNothingOwed) {
+    for (const auto& [n, s] : sfert()) {
+        const QString k = QStringLiteral("K%1").arg(n, 3, 10, QChar('0'));
         SCOPED_TRACE(describe(s, k).toStdString());
         const Hand h(s);
         if (!facturaCaNumarata(s, k, h))
             continue;
         // "Corectie pret": every piece of F's first line lowered by 1-9 bani, typed naming it
-        const QString corectie = QStringLiteral("0.0%1").arg(1 + int(gen() % 9u));
+        const QString corectie = QStringLiteral("0.0%1").arg(1 + n % 9);
         SCOPED_TRACE(("corectie " + corectie).toStdString());
         QString rt = script(QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
@@ -786,5 +801,7 @@ select '2026-11-04', 'FactCI', 'T%1', 1, p.articol, p.um, -p.cant, %2, p.proc_tv
     }
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sferturi, StornoRotunjireTest, ::testing::Range(0, 4));
 
 } // namespace

@@ -2124,7 +2124,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         EXPECT_EQ(moneyViolations(db()), QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
-    // the twin held to the cent: past what the line owes by a cent, a credit is refused
+    // the twin held to the cent: past what the line (here the invoice as a whole) owes by a cent, a credit is
+    // refused
     EXPECT_EQ(script(QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
 values ('2026-11-02', 'AVZ_C', 'RAV8', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
@@ -2137,8 +2138,8 @@ select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', 'RFV8', '2026-11-02', 'AVZ
 )") + retur("RA", 1, 1).arg("V8") + facturaRetur().arg("V8")),
               "");
     EXPECT_EQ(script(tastata("1", "10.12").arg("V8")),
-              "Pozitia 1 (Retur A) a facturii FactCI nr RFV8 din 03.11.2026 ar fi stornata cu valoarea 24.48, peste "
-              "valoarea datorata (24.47): stornata deja prin FactCI nr RIV8 din 04.11.2026!");
+              "Factura FactCI nr RFV8 din 03.11.2026 ar fi stornata cu 24.48, peste valoarea facturata (24.47): "
+              "stornata deja prin FactCI nr RIV8 din 04.11.2026!");
     EXPECT_EQ(moneyViolations(db()), QStringList());
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
