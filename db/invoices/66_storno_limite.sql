@@ -1696,9 +1696,9 @@ end $$;
 -- quantity gives its value; else, psplit, the last piece (half of a single
 -- piece) split off at a price of its own so that the two land on it
 -- exactly, the rest at ppret where that leaves the piece something to take,
--- else at the plainest price (6 decimals only where no plainer one lands);
--- else one line at 6 decimals when one lands on it; else the one line at
--- the highest price not past it.
+-- else at a price of at most 4 decimals; else (no plain price lands) one
+-- line at 6 decimals, else split so; else the one line at the highest
+-- price not past it.
 create function o_fact_credit_linii(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean,
                                     psplit boolean default true, ppret numeric default null)
 returns table (cant numeric, pret numeric)
@@ -1712,7 +1712,6 @@ declare
   vp2 numeric;
   vv2 numeric;
   vd integer;
-  vzec integer;
 begin
   if coalesce(pk, 0) <= 0 or ptinta is null then
     return;
@@ -1744,29 +1743,53 @@ begin
         return;
       end if;
     end if;
-    if vk1 > 0 and vk2 > 0 then
-      foreach vzec in array array[4, 6] loop
-        for vd in select g from generate_series(0, 40) g loop
-          -- the split piece near its share, a cent up or down at each try
-          vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
-                 + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
-          continue when vv2 <= 0;
-          vp2 := round(vv2 / vk2, 6);
-          continue when o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva) >= ptinta;
-          vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva), pproc_tva, pfara_tva,
-                                   true, null, vzec);
-          if vp is not null then
-            cant := vk1; pret := vp;
-            return next;
-            cant := vk2; pret := vp2;
-            return next;
-            return;
-          end if;
-        end loop;
+    -- the rest at a price of at most 4 decimals: only where a step of its last decimal moves their value by
+    -- no more than a cent (at most 100 pieces), a few tries of the split piece
+    if vk1 > 0 and vk2 > 0 and vk1 <= 100 then
+      for vd in select g from generate_series(0, 10) g loop
+        vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
+               + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
+        continue when vv2 <= 0;
+        vp2 := round(vv2 / vk2, 6);
+        continue when o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva) >= ptinta;
+        vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva), pproc_tva, pfara_tva,
+                                 true, null, 4);
+        if vp is not null then
+          cant := vk1; pret := vp;
+          return next;
+          cant := vk2; pret := vp2;
+          return next;
+          return;
+        end if;
       end loop;
     end if;
   end if;
+  -- no plain price lands: one line at 6 decimals, else split so
   vp := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, true, null, 6);
+  if vp is not null then
+    cant := pk; pret := vp;
+    return next;
+    return;
+  end if;
+  if psplit and vk1 > 0 and vk2 > 0 then
+    for vd in select g from generate_series(0, 40) g loop
+      -- the split piece near its share, a cent up or down at each try
+      vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
+             + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
+      continue when vv2 <= 0;
+      vp2 := round(vv2 / vk2, 6);
+      continue when o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva) >= ptinta;
+      vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva), pproc_tva, pfara_tva,
+                               true, null, 6);
+      if vp is not null then
+        cant := vk1; pret := vp;
+        return next;
+        cant := vk2; pret := vp2;
+        return next;
+        return;
+      end if;
+    end loop;
+  end if;
   cant := pk; pret := coalesce(vp, o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, false));
   return next;
 end $$;
@@ -1796,8 +1819,20 @@ begin
       return vp;
     end if;
   end loop;
-  -- the lowest price (in units of the last decimal) worth at least ptinta: vhi
-  vhi := ceil((ptinta / pk) * vscala) + 1;
+  if pexact and vzec < 6 and pk > 100 then
+    -- a step of the last decimal moves the value of so many pieces by more than a cent: only a price above
+    -- lands on it
+    return null;
+  end if;
+  -- the lowest price (in units of the last decimal) worth at least ptinta: vhi, searched near the price
+  -- without VAT a piece first (a landing price is within a few cents' worth of it), else from 0
+  vlo := greatest(floor(vval / pk * vscala) - ceil(0.02 / pk * vscala) - 1, 0);
+  vhi := ceil(vval / pk * vscala) + ceil(0.02 / pk * vscala) + 1;
+  if not (vlo = 0 or o_fact_poz_datorat(vfel, pk, vlo / vscala, pproc_tva) < ptinta)
+     or o_fact_poz_datorat(vfel, pk, vhi / vscala, pproc_tva) < ptinta then
+    vlo := 0;
+    vhi := ceil((ptinta / pk) * vscala) + 1;
+  end if;
   while vhi - vlo > 1 loop
     vmid := (vlo + vhi) / 2;
     if o_fact_poz_datorat(vfel, pk, vmid / vscala, pproc_tva) >= ptinta then
