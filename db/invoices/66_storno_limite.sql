@@ -206,7 +206,11 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- A client invoice's goods and value are reversed once, whatever came first
 -- and whichever way a credit names it: what its valid credits reverse never
 -- passes what it billed, in quantity per line and in value per line and per
--- invoice (in what its client owes). It is one count, o_fact_stornare (per
+-- invoice (in what its client owes). A credit line lands on what its goods
+-- owe with VAT, so its value without VAT may pass its share of the billed
+-- value by the cent its VAT's rounding moves: a line's credits may pass its
+-- value without VAT by a cent per credit line, never what it owes
+-- (o_fact_stornare_in_valoare). It is one count, o_fact_stornare (per
 -- line) and o_fact_stornare_totala (the invoice), read by the check at
 -- commit below, by the red copy ("Copiere Factura Rosu",
 -- o_fact_copiere_doc_rosu_negru, db/stock/60_nir.sql, which proposes
@@ -734,7 +738,7 @@ returns table (scv integer, articol varchar, cant numeric, pret numeric, proc_tv
                cant_directa numeric, val_directa numeric, prin o_doc_cheie[],
                sursa_data date, sursa_tip varchar, sursa_nr varchar, sursa_scv integer, sursa_articol varchar,
                sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric, sursa_val_stornat numeric,
-               datorat numeric, datorat_stornat numeric)
+               datorat numeric, datorat_stornat numeric, n_credite integer)
 language plpgsql stable set jit = off set plan_cache_mode = force_custom_plan as $$
 #variable_conflict use_column
 begin
@@ -811,7 +815,8 @@ with f as (
 ), cs_sum as (
   select cs.sd, cs.st, cs.sn, cs.ss, sum(cs.cant) as g, sum(cs.val) as v, sum(cs.val_tva) as vt,
          array_agg(distinct row(cs.data_doc, cs.tip_doc, cs.nr_doc)::o_doc_cheie)
-           filter (where cs.cant > 0 or cs.val > 0) as ks
+           filter (where cs.cant > 0 or cs.val > 0) as ks,
+         count(*) filter (where cs.val > 0) as n
     from cs group by cs.sd, cs.st, cs.sn, cs.ss
 ), pool as (
   -- the billed lines of every credited source line, with their own credits
@@ -846,20 +851,22 @@ with f as (
          max(w.cv) over (partition by w.sd, w.st, w.sn, w.ss) as xv,
          max(w.cvt) over (partition by w.sd, w.st, w.sn, w.ss) as xvt,
          max(w.ks) over (partition by w.sd, w.st, w.sn, w.ss) as xks,
+         max(w.cn) over (partition by w.sd, w.st, w.sn, w.ss) as xn,
          bool_or(w.k = 'c') over (partition by w.sd, w.st, w.sn, w.ss) as xc
     from (select 's' as k, s.sd, s.st, s.sn, s.ss, s.scv as os, null::numeric as pg, null::numeric as pv,
                  null::numeric as pvt, null::numeric as pdg, null::numeric as pdv, null::numeric as pfg,
                  null::numeric as pfv, null::numeric as cg, null::numeric as cv, null::numeric as cvt,
-                 null::o_doc_cheie[] as ks
+                 null::o_doc_cheie[] as ks, null::bigint as cn
             from s
           union all
-          select 'c', c.sd, c.st, c.sn, c.ss, null, null, null, null, null, null, null, null, c.g, c.v, c.vt, c.ks
+          select 'c', c.sd, c.st, c.sn, c.ss, null, null, null, null, null, null, null, null, c.g, c.v, c.vt, c.ks,
+                 c.n
             from cs_sum c
           union all
           select 'p', p.sd, p.st, p.sn, p.ss,
                  case when (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) then p.scv end,
                  greatest(p.cota - p.og, 0), greatest(p.cv - p.ov, 0), greatest(p.cvt - p.ovt, 0),
-                 least(p.og, p.cota), least(p.ov, p.cv), p.cota, p.cv, null, null, null, null
+                 least(p.og, p.cota), least(p.ov, p.cv), p.cota, p.cv, null, null, null, null, null
             from pool p) w
 ), att as (
   -- each line's share of a source line's credits: what the other lines billed from it cannot take
@@ -869,7 +876,7 @@ with f as (
          greatest(w.xvt - (coalesce(w.tvt, 0) - coalesce(w.ovt, 0)), 0) as vt,
          coalesce(w.tfg, 0) as fg, coalesce(w.tfv, 0) as fv,
          coalesce(w.tdg, 0) - coalesce(w.odg, 0) as dg, coalesce(w.tdv, 0) - coalesce(w.odv, 0) as dv,
-         w.xks as ks
+         w.xks as ks, w.xn as n
     from sw w
    where w.k = 's' and w.xc
 ), z as (
@@ -880,30 +887,33 @@ with f as (
          count(*) filter (where y.k = 's') as ns,
          max(y.sd) as sd, max(y.st) as st, max(y.sn) as sn, max(y.ss) as ss, max(y.fg) as fg, max(y.fv) as fv,
          max(y.dg) as dg, max(y.dv) as dv, max(y.cg) as cg, max(y.cv) as cv,
-         array_agg(distinct y.dk order by y.dk) filter (where y.dk is not null) as prin
+         array_agg(distinct y.dk order by y.dk) filter (where y.dk is not null) as prin,
+         sum(y.nc) as nc
     from (select 'l' as k, l.scv, l.articol, l.cant, l.pret, l.proc_tva, l.datorat, null::numeric as og,
                  null::numeric as ov, null::numeric as ovt, null::numeric as ag, null::numeric as av,
                  null::numeric as avt, null::date as sd, null::varchar as st, null::varchar as sn,
                  null::integer as ss, null::numeric as fg, null::numeric as fv, null::numeric as dg,
-                 null::numeric as dv, null::numeric as cg, null::numeric as cv, null::o_doc_cheie as dk
+                 null::numeric as dv, null::numeric as cg, null::numeric as cv, null::o_doc_cheie as dk,
+                 null::bigint as nc
             from l
           union all
           select 'o', cd.scv, null, null, null, null, null, cd.cant, cd.val, cd.val_tva, null, null, null,
                  null, null, null, null, null, null, null, null, null, null,
-                 case when cd.cant > 0 or cd.val > 0 then row(cd.data_doc, cd.tip_doc, cd.nr_doc)::o_doc_cheie end
+                 case when cd.cant > 0 or cd.val > 0 then row(cd.data_doc, cd.tip_doc, cd.nr_doc)::o_doc_cheie end,
+                 case when cd.val > 0 then 1 else 0 end
             from cd
           union all
           select 'a', a.scv, null, null, null, null, null, null, null, null, a.g, a.v, a.vt, a.sd, a.st, a.sn,
-                 a.ss, a.fg, a.fv, a.dg, a.dv, a.cg, a.cv, null
+                 a.ss, a.fg, a.fv, a.dg, a.dv, a.cg, a.cv, null, a.n
             from att a
           union all
           select 'k', a.scv, null, null, null, null, null, null, null, null, null, null, null, null, null, null,
                  null, null, null, null, null, null, null,
-                 row(k.data_doc, k.tip_doc, k.nr_doc)::o_doc_cheie
+                 row(k.data_doc, k.tip_doc, k.nr_doc)::o_doc_cheie, null
             from att a cross join lateral unnest(a.ks) k
           union all
           select 's', s.scv, null, null, null, null, null, null, null, null, null, null, null, null, null, null,
-                 null, null, null, null, null, null, null, null
+                 null, null, null, null, null, null, null, null, null
             from s) y
    group by y.scv
 )
@@ -918,7 +928,8 @@ select z.scv, z.articol::varchar, z.cant, z.pret, z.proc_tva, o_doc_poz_val(z.ca
        u.fg, coalesce(z.og, 0) + u.dg + u.cg, u.fv, coalesce(z.ov, 0) + u.dv + u.cv,
        coalesce(z.datorat, 0),
        case when (select f.fara_tva from f) then coalesce(z.ov, 0) + coalesce(z.av, 0)
-            else coalesce(z.ovt, 0) + coalesce(z.avt, 0) end
+            else coalesce(z.ovt, 0) + coalesce(z.avt, 0) end,
+       coalesce(z.nc, 0)::integer
   from z
  cross join lateral (select z.sd, z.st, z.sn, z.ss, z.fg, z.fv, z.dg, z.dv, z.cg, z.cv where z.ns = 1
                      union all
@@ -1019,7 +1030,7 @@ create type o_fact_stornare_rand as (
   cant_stornata numeric, val_stornata numeric, val_tva_stornata numeric, cant_directa numeric, val_directa numeric,
   prin o_doc_cheie[], sursa_data date, sursa_tip varchar, sursa_nr varchar, sursa_scv integer,
   sursa_articol varchar, sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric,
-  sursa_val_stornat numeric, datorat numeric, datorat_stornat numeric);
+  sursa_val_stornat numeric, datorat numeric, datorat_stornat numeric, n_credite integer);
 
 -- The lines of an invoice counted together when the first of them queued
 -- for the check at commit is checked (what each owes reads its invoice's
@@ -1089,6 +1100,17 @@ begin
    order by s.data_doc, s.tip_doc, s.nr_doc
      for no key update of s;
 end $$;
+
+-- Whether what a billed line's credits reverse of its value without VAT
+-- (pstornat, pn credit lines) stays within what it billed (pval): each
+-- credit line is written to land on what the goods owe with VAT, so its
+-- value without VAT may pass its share of the billed value by the cent its
+-- VAT's rounding moves, no more (what the line owes, with VAT, is held to
+-- the cent on its own).
+create function o_fact_stornare_in_valoare(pval numeric, pstornat numeric, pn integer) returns boolean
+language sql immutable parallel safe as $$
+  select coalesce(pstornat, 0) <= coalesce(pval, 0) + 0.01 * greatest(coalesce(pn, 0), 0)
+$$;
 
 -- The refusal of a client invoice reversed past what it billed (nothing for
 -- a valid one within it, for any other document or none): its line pscv, in
@@ -1192,7 +1214,10 @@ begin
       if r.val_tva_stornata > r.val_tva then
         vtot := true;
       end if;
-      if r.cant_stornata <= r.cant and r.val_stornata <= r.val and r.datorat_stornat > r.datorat then
+      -- (its value without VAT: past what it billed by no more than the cent each credit line's VAT rounding
+      -- moves, o_fact_stornare_in_valoare; what it owes holds to the cent)
+      if r.cant_stornata <= r.cant and o_fact_stornare_in_valoare(r.val, r.val_stornata, r.n_credite)
+         and r.datorat_stornat > r.datorat then
         -- past what the line owes (its value less its discounts): the invoice as a whole names it first when
         -- it is past too
         perform o_fact_storno_totala_refuz(d, vx, px_data, px_tip, px_nr);
@@ -1205,7 +1230,7 @@ begin
           detail = case when px_nr is not null
                         then format('%s %s din %s', px_tip, px_nr, to_char(px_data, 'DD.MM.YYYY')) end;
       end if;
-      continue when r.cant_stornata <= r.cant and r.val_stornata <= r.val;
+      continue when r.cant_stornata <= r.cant and o_fact_stornare_in_valoare(r.val, r.val_stornata, r.n_credite);
       select o_doc_cheie_text(k) into vprin from unnest(r.prin) k where k is distinct from vx order by k limit 1;
       if r.cant_stornata > r.cant then
         vce := 'cantitatea';
@@ -1216,7 +1241,8 @@ begin
       if r.sursa_nr is not null and (vce = 'cantitatea' and r.cant_directa <= r.cant
                                      and r.sursa_stornat > r.sursa_facturat
                                      or vce = 'valoarea' and r.val_directa <= r.val
-                                     and r.sursa_val_stornat > r.sursa_val_facturat) then
+                                     and not o_fact_stornare_in_valoare(r.sursa_val_facturat, r.sursa_val_stornat,
+                                                                        r.n_credite)) then
         select r.sursa_scv as scv, r.sursa_articol as articol, r.sursa_data as data_doc, r.sursa_tip as tip_doc,
                r.sursa_nr as nr_doc,
                case when vce = 'cantitatea' then r.sursa_stornat else r.sursa_val_stornat end as stornat,
@@ -1691,11 +1717,15 @@ end $$;
 -- The credit lines of pk pieces worth exactly ptinta in what the client owes
 -- (with VAT at pproc_tva; without it, pfara_tva, on a reverse-charge
 -- invoice), each line's value and VAT rounded as an invoice's lines are: one
--- line (cant, pret: positive) when a price gives it, the price ppret first
--- (the billed line's own: a line nothing changed is credited at the price it
--- was billed at), then the plainest (cents, then 4 decimals, then 6); else,
--- psplit, the last piece (half of a single piece) split off at a price of its
--- own so that the two land on it exactly; else the one line at the highest
+-- line (cant, pret: positive) when a price of at most 4 decimals gives it,
+-- the price ppret first (the billed line's own: a line nothing changed is
+-- credited at the price it was billed at), then the plainest (cents, then
+-- 3, then 4 decimals), so that a line on paper shows a price with which its
+-- quantity gives its value; else, psplit, the last piece (half of a single
+-- piece) split off at a price of its own so that the two land on it
+-- exactly, the rest at ppret where that leaves the piece something to take,
+-- else at a price of at most 4 decimals; else (no plain price lands) one
+-- line at 6 decimals, else split so; else the one line at the highest
 -- price not past it.
 create function o_fact_credit_linii(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean,
                                     psplit boolean default true, ppret numeric default null)
@@ -1703,6 +1733,7 @@ returns table (cant numeric, pret numeric)
 language plpgsql immutable as $$
 #variable_conflict use_variable
 declare
+  vfel text := case when pfara_tva then 'Taxare Inversa' end;
   vk2 numeric;
   vk1 numeric;
   vp numeric;
@@ -1718,7 +1749,7 @@ begin
     return next;
     return;
   end if;
-  vp := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, true, ppret);
+  vp := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, true, ppret, 4);
   if vp is not null then
     cant := pk; pret := vp;
     return next;
@@ -1727,18 +1758,30 @@ begin
   if psplit then
     vk2 := case when pk > 1 then 1 else round(pk / 2, 6) end;
     vk1 := pk - vk2;
-    if vk1 > 0 and vk2 > 0 then
-      for vd in select g from generate_series(0, 40) g loop
-        -- the split piece near its share, a cent up or down at each try
+    if vk1 > 0 and vk2 > 0 and ppret is not null and ppret >= 0
+       and o_fact_poz_datorat(vfel, vk1, abs(ppret), pproc_tva) < ptinta then
+      -- the pieces but the last at the billed price, the last what is left
+      vp2 := o_fact_credit_pret(vk2, ptinta - o_fact_poz_datorat(vfel, vk1, abs(ppret), pproc_tva), pproc_tva,
+                                pfara_tva, true, null, 4);
+      if vp2 is not null then
+        cant := vk1; pret := abs(ppret);
+        return next;
+        cant := vk2; pret := vp2;
+        return next;
+        return;
+      end if;
+    end if;
+    -- the rest at a price of at most 4 decimals: only where a step of its last decimal moves their value by
+    -- no more than a cent (at most 100 pieces), a few tries of the split piece
+    if vk1 > 0 and vk2 > 0 and vk1 <= 100 then
+      for vd in select g from generate_series(0, 10) g loop
         vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
                + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
         continue when vv2 <= 0;
         vp2 := round(vv2 / vk2, 6);
-        continue when o_fact_poz_datorat(case when pfara_tva then 'Taxare Inversa' end, vk2, vp2, pproc_tva)
-                      >= ptinta;
-        vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(case when pfara_tva then 'Taxare Inversa' end, vk2,
-                                                                 vp2, pproc_tva),
-                                 pproc_tva, pfara_tva, true);
+        continue when o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva) >= ptinta;
+        vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva), pproc_tva, pfara_tva,
+                                 true, null, 4);
         if vp is not null then
           cant := vk1; pret := vp;
           return next;
@@ -1749,49 +1792,90 @@ begin
       end loop;
     end if;
   end if;
-  cant := pk; pret := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, false);
+  -- no plain price lands: one line at 6 decimals, else split so
+  vp := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, true, null, 6);
+  if vp is not null then
+    cant := pk; pret := vp;
+    return next;
+    return;
+  end if;
+  if psplit and vk1 > 0 and vk2 > 0 then
+    for vd in select g from generate_series(0, 40) g loop
+      -- the split piece near its share, a cent up or down at each try
+      vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
+             + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
+      continue when vv2 <= 0;
+      vp2 := round(vv2 / vk2, 6);
+      continue when o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva) >= ptinta;
+      vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva), pproc_tva, pfara_tva,
+                               true, null, 6);
+      if vp is not null then
+        cant := vk1; pret := vp;
+        return next;
+        cant := vk2; pret := vp2;
+        return next;
+        return;
+      end if;
+    end loop;
+  end if;
+  cant := pk; pret := coalesce(vp, o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, false));
   return next;
 end $$;
 
 -- The price at which pk pieces are worth exactly ptinta in what the client
--- owes (pexact): ppret when it is, else the plainest; null when none is. Not
--- pexact: the highest price (6 decimals) at which they are worth no more
--- than it.
+-- owes (pexact): ppret when it is, else the plainest, of at most pzecimale
+-- decimals; null when none is. Not pexact: the highest price (6 decimals)
+-- at which they are worth no more than it.
 create function o_fact_credit_pret(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean, pexact boolean,
-                                   ppret numeric default null)
+                                   ppret numeric default null, pzecimale integer default 6)
 returns numeric
 language plpgsql immutable as $$
 declare
   vfel text := case when pfara_tva then 'Taxare Inversa' end;
   vval numeric := ptinta / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end);
+  vzec integer := case when pexact then least(greatest(coalesce(pzecimale, 6), 2), 6) else 6 end;
+  vscala numeric := power(10::numeric, vzec);
   vp numeric;
   vlo bigint := 0;
   vhi bigint;
   vmid bigint;
 begin
   foreach vp in array array[abs(ppret), round(vval / pk, 2), round(vval / pk, 2) - 0.01,
-                            round(vval / pk, 2) + 0.01, round(vval / pk, 4), round(vval / pk, 6)] loop
-    if vp >= 0 and o_fact_poz_datorat(vfel, pk, vp, pproc_tva) = ptinta then
+                            round(vval / pk, 2) + 0.01, round(vval / pk, 3), round(vval / pk, 4),
+                            round(vval / pk, 6)] loop
+    if vp >= 0 and (vp = abs(ppret) or vp = round(vp, vzec)) and o_fact_poz_datorat(vfel, pk, vp, pproc_tva) = ptinta then
       return vp;
     end if;
   end loop;
-  -- the lowest price (in millionths) worth at least ptinta: vhi
-  vhi := ceil((ptinta / pk) * 1000000) + 1;
+  if pexact and vzec < 6 and pk > 100 then
+    -- a step of the last decimal moves the value of so many pieces by more than a cent: only a price above
+    -- lands on it
+    return null;
+  end if;
+  -- the lowest price (in units of the last decimal) worth at least ptinta: vhi, searched near the price
+  -- without VAT a piece first (a landing price is within a few cents' worth of it), else from 0
+  vlo := greatest(floor(vval / pk * vscala) - ceil(0.02 / pk * vscala) - 1, 0);
+  vhi := ceil(vval / pk * vscala) + ceil(0.02 / pk * vscala) + 1;
+  if not (vlo = 0 or o_fact_poz_datorat(vfel, pk, vlo / vscala, pproc_tva) < ptinta)
+     or o_fact_poz_datorat(vfel, pk, vhi / vscala, pproc_tva) < ptinta then
+    vlo := 0;
+    vhi := ceil((ptinta / pk) * vscala) + 1;
+  end if;
   while vhi - vlo > 1 loop
     vmid := (vlo + vhi) / 2;
-    if o_fact_poz_datorat(vfel, pk, vmid / 1000000.0, pproc_tva) >= ptinta then
+    if o_fact_poz_datorat(vfel, pk, vmid / vscala, pproc_tva) >= ptinta then
       vhi := vmid;
     else
       vlo := vmid;
     end if;
   end loop;
-  if o_fact_poz_datorat(vfel, pk, vhi / 1000000.0, pproc_tva) = ptinta then
-    return vhi / 1000000.0;
+  if o_fact_poz_datorat(vfel, pk, vhi / vscala, pproc_tva) = ptinta then
+    return round(vhi / vscala, vzec);
   end if;
   if pexact then
     return null;
   end if;
-  return vlo / 1000000.0;
+  return round(vlo / vscala, vzec);
 end $$;
 
 -- What a red invoice credits, in what the client owes, for the goods of a
@@ -1803,8 +1887,12 @@ end $$;
 -- the returned line still owes (the part's value less the discount given on
 -- that part, and its share of what was given on the whole line, less what
 -- credited that note line and its returns, and its share of what credited
--- the line itself). The last pieces of a line (of a part) take exactly what
--- it has left; the return's earlier lines of the same note line come first.
+-- the line itself). Pieces that do not end their line (their part) take
+-- what the billed price (pret, the line's own) gives them wherever that
+-- lands within the rounding of their share (a cent for the value, one for
+-- its VAT). The last pieces of a line (of a part: ultima) take exactly what
+-- it has left; the return's earlier lines of the same note line come first
+-- (what the red invoice's lines written for them took, once they are).
 -- The note line billed by several lines: the first (key order) with value
 -- left. In the billed invoice's currency (moneda, curs), with its VAT rate
 -- and whether its client owes VAT (fara_tva: reverse charge). No row when no
@@ -1814,11 +1902,16 @@ end $$;
 -- counted again for each returned line.
 create function o_fact_retur_tinta(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
                                    pexcept_data date, pexcept_tip text, pexcept_nr text)
-returns table (datorat numeric, proc_tva numeric, fara_tva boolean, moneda varchar, curs numeric)
+returns table (datorat numeric, proc_tva numeric, fara_tva boolean, moneda varchar, curs numeric, pret numeric,
+               ultima boolean)
 language plpgsql stable as $$
 #variable_conflict use_variable
 declare
   t doc_poz;
+  vfel text;
+  vb numeric;
+  vn integer;
+  vluat numeric;
   b record;
   q record;
   vales record;
@@ -1932,16 +2025,47 @@ begin
    where (x.data_doc, x.tip_doc, x.nr_doc) = (t.data_doc, t.tip_doc, t.nr_doc) and x.scv < t.scv and x.cant < 0
      and (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
          = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial);
+  vfel := case when vfara then 'Taxare Inversa' end;
   if vpieces <= 0 then
     vcum0 := vleft; vcum1 := vleft;
   else
     vcum0 := case when vkb >= vpieces then vleft else round(vleft * vkb / vpieces, 2) end;
     vcum1 := case when vkb + vk >= vpieces then vleft else round(vleft * (vkb + vk) / vpieces, 2) end;
   end if;
+  if vkb > 0 then
+    -- what the red invoice's lines written already for those earlier lines took (one line each, in the billed
+    -- invoice's currency), when they are there: the last pieces take what they left
+    select count(*), coalesce(sum(o_fact_poz_datorat(vfel, -z.cant, z.pret, z.proc_tva)), 0) into vn, vluat
+      from doc_poz x
+      join doc_poz z on (z.data_doc_initial, z.tip_doc_initial, z.nr_doc_initial, z.scv_initial)
+                        = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+      join doc dz on (dz.data_doc, dz.tip_doc, dz.nr_doc) = (z.data_doc, z.tip_doc, z.nr_doc)
+     where (x.data_doc, x.tip_doc, x.nr_doc) = (t.data_doc, t.tip_doc, t.nr_doc) and x.scv < t.scv and x.cant < 0
+       and (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+           = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)
+       and (z.data_doc, z.tip_doc, z.nr_doc) = (pexcept_data, pexcept_tip, pexcept_nr) and z.cant < 0
+       and coalesce(nullif(dz.moneda, ''), 'Lei') = coalesce(nullif(vales.moneda, ''), 'Lei')
+       and not exists (select from doc_poz_surse u
+                        where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (z.data_doc, z.tip_doc, z.nr_doc, z.scv));
+    if vn > 0 then
+      vcum0 := least(vluat, vleft);
+    end if;
+  end if;
   datorat := vcum1 - vcum0;
+  ultima := vkb + vk >= vpieces;
   if vkb + vk >= vline_pieces then
     -- the line's last pieces: exactly what it has left
     datorat := vline_left - vcum0;
+    ultima := true;
+  end if;
+  if not ultima and vpieces > 0 then
+    -- at the price the line was billed at, wherever that lands within the rounding of what the pieces owe
+    -- (their share, unrounded: a cent for each amount rounded, the value and its VAT) and leaves the line's
+    -- last pieces something to take
+    vb := o_fact_poz_datorat(vfel, vk, vales.pret, vales.proc_tva);
+    if abs(vb - vleft * vk / vpieces) <= (case when vfara then 0.01 else 0.02 end) and vb < vline_left - vcum0 then
+      datorat := vb;
+    end if;
   end if;
   datorat := greatest(least(datorat, vline_left - vcum0), 0);
   if vline_left <= 0 or vline_pieces <= 0 or vpieces <= 0 then
@@ -1949,6 +2073,7 @@ begin
     -- credited twice, naming who credited them first)
     datorat := round(vq.datorat * vk / vq.cant, 2);
   end if;
+  pret := vales.pret;
   proc_tva := vales.proc_tva;
   fara_tva := vfara;
   moneda := vales.moneda;
@@ -1959,14 +2084,17 @@ end $$;
 -- The price a red invoice credits a returned note line at (the return's
 -- line pdata_doc .. pscv, of the quantity pcant), in the currency pmoneda at
 -- the rate pcurs: what its billed line still owes for those goods
--- (o_fact_retur_tinta) a piece, without VAT; the generation then writes the
--- line at exactly that (o_fact_retur_exact). Null when no valid client
+-- (o_fact_retur_tinta) a piece, without VAT: the billed price where it
+-- lands on them, else the plainest price (at most 4 decimals) that does,
+-- else the highest not past them; the generation then writes the line at
+-- exactly that (o_fact_retur_exact). Null when no valid client
 -- invoice billed the returned line: the note's own price then. pfact is the
 -- red invoice being written, for which o_fact_retur_numara counted.
 create function o_fact_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
                                   pmoneda text, pcurs numeric, pfact doc) returns numeric
 language sql stable as $$
-  select o_gen_fact_pret(trunc(o_fact_credit_pret(abs(pcant), t.datorat, t.proc_tva, t.fara_tva, false), 6),
+  select o_gen_fact_pret(coalesce(o_fact_credit_pret(abs(pcant), t.datorat, t.proc_tva, t.fara_tva, true, t.pret, 4),
+                                  trunc(o_fact_credit_pret(abs(pcant), t.datorat, t.proc_tva, t.fara_tva, false), 6)),
                          t.moneda, t.curs, pmoneda, pcurs)
     from o_fact_retur_tinta(pdata_doc, ptip_doc, pnr_doc, pscv, pcant, pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t
 $$;
@@ -2086,7 +2214,8 @@ begin
       continue when vt is null;
     end if;
     vn := 0;
-    for l in select * from o_fact_credit_linii(-x.cant, vt, x.proc_tva, vfara, not x.cumulata) loop
+    -- (at the price the line was written at when it lands: the billed price, wherever the pieces take it)
+    for l in select * from o_fact_credit_linii(-x.cant, vt, x.proc_tva, vfara, not x.cumulata, x.pret) loop
       vn := vn + 1;
       if vn = 1 then
         update doc_poz p set cant = -l.cant, pret = l.pret

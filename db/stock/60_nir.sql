@@ -878,12 +878,13 @@ begin
   if cardinality(vsplit_scv) > 0 then
     select max(z.scv) into vn from doc_poz z where (z.data_doc, z.tip_doc, z.nr_doc) = ($1, $2, $3);
     -- (the record made once per line, in from: "(f(...)).*" in the select list makes it once per column)
+    -- (the new record named apart from this function's variable r)
     insert into doc_poz
-    select r.*
+    select np.*
       from unnest(vsplit_scv, vsplit_cant, vsplit_pret) with ordinality e(scv, cant, pret, n)
       join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, e.scv)
      cross join lateral jsonb_populate_record(null::doc_poz, to_jsonb(p)
-                          || jsonb_build_object('scv', vn + e.n, 'cant', -e.cant, 'pret', e.pret)) r
+                          || jsonb_build_object('scv', vn + e.n, 'cant', -e.cant, 'pret', e.pret)) np
      order by e.n;
   end if;
   if coalesce($9, false) then

@@ -32,13 +32,13 @@ using namespace qir::test;
 namespace {
 
 enum class Forma { UnAviz, Cumulat, Separat };
-enum class Discount { PeCota, PeLinie, PeAviz };
+enum class Discount { PeCota, PeLinie, PeAviz, Niciunul };
 
 // One invoice of the table, as drawn.
 struct Caz {
     Forma forma = Forma::UnAviz;
     Discount discount = Discount::PeCota;
-    Decimal pret[2]; // of A and of the other article, three decimals
+    Decimal pret[2]; // of A and of the other article, three decimals (two or three in the rounding table)
     int cota[2] = {21, 11};
     QString articol[2] = {"Aleator A", "Aleator B"};
     int cant[2][2] = {{0, 0}, {0, 0}}; // [note][article]
@@ -85,8 +85,68 @@ std::vector<Caz> tabel() {
     return out;
 }
 
+// Each case with its number in its table, from 1.
+std::vector<std::pair<int, Caz>> numerotate(const std::vector<Caz>& specs) {
+    std::vector<std::pair<int, Caz>> out;
+    for (size_t i = 0; i < specs.size(); ++i) out.push_back({int(i) + 1, specs[i]});
+    return out;
+}
+
 Decimal ban(const Decimal& x) { return x.rounded(2, Decimal::Rounding::HalfEven); }
 Decimal pct(const Decimal& x, int p) { return Decimal::divide(x * Decimal(p), Decimal(100), 12); }
+
+// What is left of an amount past its last whole ban (0 to 1 ban, in bani).
+Decimal restBani(const Decimal& x) {
+    const Decimal b = x * Decimal(100);
+    return b - b.rounded(0, Decimal::Rounding::Down);
+}
+
+// The rounding table: 108 invoices from one seed, without discount (every
+// other one) and discounted as above, at prices of two or of three
+// decimals, two articles of two of the VAT rates 21, 11 and 9 %, drawn so
+// that the line the partial return takes from rounds its VAT up while the
+// pieces returned and the pieces left each round theirs down: where a
+// credit landing on what the goods owe with VAT passes their value without
+// VAT by a cent.
+std::vector<Caz> tabelRotunjire() {
+    std::mt19937 gen(119);
+    const auto pick = [&gen](int lo, int hi) { return lo + int(gen() % unsigned(hi - lo + 1)); };
+    const int cote[3] = {21, 11, 9};
+    const char* articole[3] = {"Aleator A", "Aleator B", "Aleator C"};
+    const Decimal half = Decimal::parse("0.5");
+    std::vector<Caz> out;
+    while (out.size() < 108) {
+        const size_t i = out.size();
+        Caz s;
+        s.forma = i % 3 == 0 ? Forma::UnAviz : i % 3 == 1 ? Forma::Cumulat : Forma::Separat;
+        s.discount = i % 2 == 0 ? Discount::Niciunul : Discount(pick(0, 2));
+        const int zecimale = i % 4 < 2 ? 2 : 3;
+        const int c0 = pick(0, 2), c1 = (c0 + pick(1, 2)) % 3;
+        const int ca[2] = {c0, c1};
+        for (int a = 0; a < 2; ++a) {
+            s.cota[a] = cote[ca[a]];
+            s.articol[a] = articole[ca[a]];
+            s.pret[a] = zecimale == 2 ? Decimal::divide(Decimal(pick(100, 9999)), Decimal(100), 2)
+                                      : Decimal::divide(Decimal(pick(1000, 99999)), Decimal(1000), 3);
+        }
+        for (int n = 0; n < s.note(); ++n)
+            for (int a = 0; a < 2; ++a) s.cant[n][a] = pick(2, 9);
+        s.proc = pick(3, 15);
+        const int b = pick(0, 2);
+        s.procB = b == 0 ? 0 : b == 1 ? s.proc : pick(3, 15);
+        s.returNota = pick(0, s.note() - 1);
+        s.returArticol = pick(0, 1);
+        s.returCant = pick(1, s.cant[s.returNota][s.returArticol] - 1);
+        s.primaNota = pick(0, s.note() - 1);
+        // the billed line the return takes from: its VAT rounds up, the pieces returned and left round down
+        const int a = s.returArticol;
+        const int linie = s.forma == Forma::Cumulat ? s.cant[0][a] + s.cant[1][a] : s.cant[s.returNota][a];
+        const auto vat = [&](int q) { return restBani(pct(s.pret[a] * Decimal(q), s.cota[a])); };
+        if (vat(linie) > half && vat(s.returCant) < half && vat(linie - s.returCant) < half)
+            out.push_back(s);
+    }
+    return out;
+}
 
 // `total` spread over the weights in bani: each share floored to the ban,
 // the bani left one each to the largest remainders, ties to the first.
@@ -180,6 +240,8 @@ struct Hand {
                 adauga(d, a);
             }
             break;
+        case Discount::Niciunul:
+            break;
         case Discount::PeAviz: // on the first note: its goods of each rate
             for (int a = 0; a < 2; ++a) {
                 Disc d;
@@ -244,6 +306,17 @@ struct Hand {
                             Decimal(t.parte < 0 ? linii[t.linie].cant() : linii[t.linie].parti[size_t(t.parte)].cant)));
         return w;
     }
+    // Whether a discount is given on the goods of one note's line of an article.
+    bool discountat(int nota, int articol) const {
+        for (const Disc& x : disc)
+            for (const Tinta& t : x.tinte) {
+                const Linie& l = linii[t.linie];
+                for (size_t j = 0; j < l.parti.size(); ++j)
+                    if (l.parti[j].nota == nota && l.parti[j].articol == articol && (t.parte < 0 || size_t(t.parte) == j))
+                        return true;
+            }
+        return false;
+    }
     // What the goods of one note's line of an article owe, for q pieces of it.
     Decimal datoratDinAviz(int nota, int articol, int q) const {
         for (size_t i = 0; i < linii.size(); ++i)
@@ -294,7 +367,8 @@ select o_stoc_scad('2026-11-01', 'NIR', 'AL-NIR');
                          .arg(s.cant[n][1])
                          .arg(s.pret[1].toString())
                          .arg(s.cota[1]);
-        const QString disc = s.discount == Discount::PeCota
+        const QString disc = s.discount == Discount::Niciunul ? QStringLiteral("fara")
+                             : s.discount == Discount::PeCota
                                  ? QStringLiteral("pe cota %1 %").arg(s.proc)
                              : s.discount == Discount::PeAviz
                                  ? QStringLiteral("pe cota pe primul aviz %1 %").arg(s.proc)
@@ -377,6 +451,7 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda,
             sql += QStringLiteral("select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'F%1');\n").arg(k);
             break;
         case Discount::PeAviz:
+        case Discount::Niciunul:
             break;
         }
         return script(sql);
@@ -530,97 +605,203 @@ select s.scv, x.cant, x.pret, x.proc_tva from x
         const Decimal d = got - want;
         return d <= Decimal::parse("0.02") && d >= Decimal::parse("-0.02");
     }
+    // The accounting note of F<k> and its credits (the documents <nr><k>):
+    // what it asks of the client adds up to nothing, its revenue and its VAT
+    // each to within a ban per credit line; empty when so.
+    QString notaContabila(const QString& k, const QStringList& credite) {
+        QStringList nr{"F" + k};
+        for (const QString& c : credite) nr << c + k;
+        const Result r = db().exec(
+            "select coalesce(sum(v.val_poz_lei), 0)::text, "
+            "coalesce(sum(v.val_poz_lei) filter (where v.conts_coresp like '442%'), 0)::text, "
+            "coalesce(sum(v.val_poz_lei) filter (where v.conts_coresp is null or v.conts_coresp not like '442%'), 0)::text, "
+            "(select count(*) from doc_poz p where p.tip_doc = 'FactCI' and p.nr_doc = any (:n::text[]) and p.nr_doc <> :f "
+            "and ((p.cant < 0 and p.pret >= 0) or (p.cant > 0 and p.pret < 0)))::text "
+            "from view_contab_client v where v.tip_doc = 'FactCI' and v.nr_doc = any (:n::text[])",
+            {{"n", Value(QStringLiteral("{%1}").arg(nr.join(',')))}, {"f", Value("F" + k)}});
+        const Decimal total = Decimal::parse(r.value(0, 0).asString()), tva = Decimal::parse(r.value(0, 1).asString()),
+                      venit = Decimal::parse(r.value(0, 2).asString());
+        const Decimal bani = Decimal::divide(Decimal::parse(r.value(0, 3).asString()), Decimal(100), 2);
+        const auto within = [&](const Decimal& x) { return x <= bani && -x <= bani; };
+        if (!total.isZero() || !within(tva) || !within(venit))
+            return QStringLiteral("nota contabila: total %1, TVA %2, venit %3, %4 linii de credit")
+                .arg(text(total), text(tva), text(venit), r.value(0, 3).asString());
+        return {};
+    }
+    void partialReturnThenCopy(const std::vector<std::pair<int, Caz>>& specs, const char* prefix, int width) {
+        for (const auto& [n, s] : specs) {
+            const QString k = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(n, width, 10, QChar('0'));
+            SCOPED_TRACE(describe(s, k).toStdString());
+            const Hand h(s);
+            if (!facturaCaNumarata(s, k, h))
+                continue;
+            const QString r = retur("R", k, s.returNota, s.returArticol + 1, s.returCant);
+            if (!r.isEmpty()) {
+                ADD_FAILURE() << "the return was refused: " << r.toStdString();
+                continue;
+            }
+            QString ri = facturaRetur("I", "R", k);
+            EXPECT_EQ(ri, "") << "the return's red invoice";
+            if (ri.isEmpty()) {
+                ri = leaga("I", k);
+                EXPECT_EQ(ri, "") << "the return's red invoice linked";
+            }
+            const Decimal want = -h.datoratDinAviz(s.returNota, s.returArticol, s.returCant);
+            const Decimal got = valoare("I" + k);
+            EXPECT_TRUE(aproape(got, want)) << "the return's red invoice " << text(got).toStdString()
+                                            << " for goods owing " << text(want.rounded(4)).toStdString();
+            if (ri.isEmpty() && !h.discountat(s.returNota, s.returArticol))
+                EXPECT_EQ(db().scalar("select string_agg(distinct trim_scale(pret)::text, ' ') from doc_poz "
+                                      "where tip_doc = 'FactCI' and nr_doc = :n",
+                                      {{"n", Value("I" + k)}})
+                              .asString(),
+                          text(s.pret[s.returArticol]))
+                    << "goods no discount reaches, not the last of their line, credited at their billed price";
+            QString rc = copieRosie(k);
+            EXPECT_EQ(rc, "") << "the red copy";
+            if (rc.isEmpty()) {
+                rc = leaga("C", k);
+                EXPECT_EQ(rc, "") << "the red copy linked";
+            }
+            if (ri.isEmpty() && rc.isEmpty())
+                EXPECT_EQ(text(valoare("C" + k)), text(-(h.total() + got))) << "the red copy credits exactly the rest";
+            EXPECT_EQ(rest("F" + k), "0.00");
+            if (ri.isEmpty()) EXPECT_EQ(rest("I" + k), "0.00");
+            if (rc.isEmpty()) EXPECT_EQ(rest("C" + k), "0.00");
+            EXPECT_EQ(creditePeLinie(h, k), QStringList()) << "each line credited what it owes";
+            EXPECT_EQ(notaContabila(k, {"I", "C"}), "");
+            EXPECT_EQ(ledgers(k), QStringList());
+        }
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    void fullReturnOfEachNote(const std::vector<std::pair<int, Caz>>& specs, const char* prefix, int width) {
+        for (const auto& [n, s] : specs) {
+            const QString k = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(n, width, 10, QChar('0'));
+            SCOPED_TRACE(describe(s, k).toStdString());
+            const Hand h(s);
+            if (!facturaCaNumarata(s, k, h))
+                continue;
+            Decimal credited;
+            QStringList credite;
+            for (int i = 0; i < s.note(); ++i) {
+                const int nota = (s.primaNota + i) % s.note();
+                const QString ret = QStringLiteral("R%1").arg(i + 1), red = QStringLiteral("I%1").arg(i + 1);
+                SCOPED_TRACE(QStringLiteral("the return of note %1 (%2)").arg(nota + 1).arg(red).toStdString());
+                const QString r = retur(ret, k, nota);
+                if (!r.isEmpty()) {
+                    ADD_FAILURE() << "the return was refused: " << r.toStdString();
+                    break;
+                }
+                QString ri = facturaRetur(red, ret, k);
+                EXPECT_EQ(ri, "") << "the return's red invoice";
+                if (ri.isEmpty()) {
+                    ri = leaga(red, k);
+                    EXPECT_EQ(ri, "") << "the return's red invoice linked";
+                }
+                if (!ri.isEmpty()) break;
+                credite << red;
+                const Decimal got = valoare(red + k);
+                if (i + 1 == s.note()) {
+                    EXPECT_EQ(text(got), text(-(h.total() - credited))) << "the last return takes exactly what is left";
+                } else {
+                    const Decimal want = -(h.datoratDinAviz(nota, 0, s.cant[nota][0]) +
+                                           h.datoratDinAviz(nota, 1, s.cant[nota][1]));
+                    EXPECT_TRUE(aproape(got, want)) << "the return's red invoice " << text(got).toStdString()
+                                                    << " for goods owing " << text(want.rounded(4)).toStdString();
+                }
+                credited -= got;
+                EXPECT_EQ(rest(red + k), "0.00");
+            }
+            EXPECT_EQ(rest("F" + k), "0.00");
+            EXPECT_EQ(creditePeLinie(h, k), QStringList()) << "each line credited what it owes";
+            EXPECT_EQ(notaContabila(k, credite), "");
+            EXPECT_EQ(ledgers(k), QStringList());
+        }
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
 };
 
 // (a) A partial return of one article and its red invoice, then the red
 // copy of the rest: the red invoice credits what its goods owe, the copy
 // exactly the rest, and nothing is left.
 TEST_F(StornoAleatorTest, APartialReturnThenTheRedCopyLeaveNothingOwed) {
-    const std::vector<Caz> specs = tabel();
-    int n = 0;
-    for (const Caz& s : specs) {
-        const QString k = QStringLiteral("A%1").arg(++n, 2, 10, QChar('0'));
+    partialReturnThenCopy(numerotate(tabel()), "A", 2);
+}
+
+// (b) The full return of each note, one after the other, each with its red
+// invoice: the last takes exactly what is left, and nothing is left.
+TEST_F(StornoAleatorTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
+    fullReturnOfEachNote(numerotate(tabel()), "B", 2);
+}
+
+// The rounding table (tabelRotunjire: VAT rounding up on the line, down on
+// its parts), on each road: (a), (b), and a price correction of the first
+// line then the red copy; each road over the whole table, a quarter of it
+// per test. No step is refused, the goods returned from a line no discount
+// reaches are credited at the price they were billed at, every invoice ends
+// at exactly 0.00, and the accounting note of the invoice and its credits
+// gives back all it asked of the client, its value without VAT and its VAT
+// each within a ban per credit line.
+class StornoRotunjireTest : public StornoAleatorTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The quarter of the table this test takes, each case keeping its number in the table.
+    std::vector<std::pair<int, Caz>> sfert() const {
+        const std::vector<Caz> all = tabelRotunjire();
+        std::vector<std::pair<int, Caz>> out;
+        const size_t n = all.size() / 4, from = size_t(GetParam()) * n, to = GetParam() == 3 ? all.size() : from + n;
+        for (size_t i = from; i < to; ++i) out.push_back({int(i) + 1, all[i]});
+        return out;
+    }
+};
+
+TEST_P(StornoRotunjireTest, APartialReturnThenTheRedCopyLeaveNothingOwed) {
+    partialReturnThenCopy(sfert(), "G", 3);
+}
+
+TEST_P(StornoRotunjireTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
+    fullReturnOfEachNote(sfert(), "H", 3);
+}
+
+TEST_P(StornoRotunjireTest, APriceCorrectionThenTheRedCopyLeaveNothingOwed) {
+    for (const auto& [n, s] : sfert()) {
+        const QString k = QStringLiteral("K%1").arg(n, 3, 10, QChar('0'));
         SCOPED_TRACE(describe(s, k).toStdString());
         const Hand h(s);
         if (!facturaCaNumarata(s, k, h))
             continue;
-        const QString r = retur("R", k, s.returNota, s.returArticol + 1, s.returCant);
-        if (!r.isEmpty()) {
-            ADD_FAILURE() << "the return was refused: " << r.toStdString();
-            continue;
+        // "Corectie pret": every piece of F's first line lowered by 1-9 bani, typed naming it
+        const QString corectie = QStringLiteral("0.0%1").arg(1 + n % 9);
+        SCOPED_TRACE(("corectie " + corectie).toStdString());
+        QString rt = script(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'T%1', 'QIR', 'QIR', 'Client Aleator', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial)
+select '2026-11-04', 'FactCI', 'T%1', 1, p.articol, p.um, -p.cant, %2, p.proc_tva, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+  from doc_poz p where p.tip_doc = 'FactCI' and p.nr_doc = 'F%1' and p.scv = 1;
+)")
+                                .arg(k, corectie));
+        EXPECT_EQ(rt, "") << "the price correction";
+        if (rt.isEmpty()) {
+            rt = leaga("T", k);
+            EXPECT_EQ(rt, "") << "the price correction linked";
         }
-        QString ri = facturaRetur("I", "R", k);
-        EXPECT_EQ(ri, "") << "the return's red invoice";
-        if (ri.isEmpty()) {
-            ri = leaga("I", k);
-            EXPECT_EQ(ri, "") << "the return's red invoice linked";
-        }
-        const Decimal want = -h.datoratDinAviz(s.returNota, s.returArticol, s.returCant);
-        const Decimal got = valoare("I" + k);
-        EXPECT_TRUE(aproape(got, want)) << "the return's red invoice " << text(got).toStdString() << " for goods owing "
-                                        << text(want.rounded(4)).toStdString();
         QString rc = copieRosie(k);
         EXPECT_EQ(rc, "") << "the red copy";
         if (rc.isEmpty()) {
             rc = leaga("C", k);
             EXPECT_EQ(rc, "") << "the red copy linked";
         }
-        if (ri.isEmpty() && rc.isEmpty())
-            EXPECT_EQ(text(valoare("C" + k)), text(-(h.total() + got))) << "the red copy credits exactly the rest";
         EXPECT_EQ(rest("F" + k), "0.00");
-        if (ri.isEmpty()) EXPECT_EQ(rest("I" + k), "0.00");
+        if (rt.isEmpty()) EXPECT_EQ(rest("T" + k), "0.00");
         if (rc.isEmpty()) EXPECT_EQ(rest("C" + k), "0.00");
         EXPECT_EQ(creditePeLinie(h, k), QStringList()) << "each line credited what it owes";
+        EXPECT_EQ(notaContabila(k, {"T", "C"}), "");
         EXPECT_EQ(ledgers(k), QStringList());
     }
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
-// (b) The full return of each note, one after the other, each with its red
-// invoice: the last takes exactly what is left, and nothing is left.
-TEST_F(StornoAleatorTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
-    const std::vector<Caz> specs = tabel();
-    int n = 0;
-    for (const Caz& s : specs) {
-        const QString k = QStringLiteral("B%1").arg(++n, 2, 10, QChar('0'));
-        SCOPED_TRACE(describe(s, k).toStdString());
-        const Hand h(s);
-        if (!facturaCaNumarata(s, k, h))
-            continue;
-        Decimal credited;
-        for (int i = 0; i < s.note(); ++i) {
-            const int nota = (s.primaNota + i) % s.note();
-            const QString ret = QStringLiteral("R%1").arg(i + 1), red = QStringLiteral("I%1").arg(i + 1);
-            SCOPED_TRACE(QStringLiteral("the return of note %1 (%2)").arg(nota + 1).arg(red).toStdString());
-            const QString r = retur(ret, k, nota);
-            if (!r.isEmpty()) {
-                ADD_FAILURE() << "the return was refused: " << r.toStdString();
-                break;
-            }
-            QString ri = facturaRetur(red, ret, k);
-            EXPECT_EQ(ri, "") << "the return's red invoice";
-            if (ri.isEmpty()) {
-                ri = leaga(red, k);
-                EXPECT_EQ(ri, "") << "the return's red invoice linked";
-            }
-            if (!ri.isEmpty()) break;
-            const Decimal got = valoare(red + k);
-            if (i + 1 == s.note()) {
-                EXPECT_EQ(text(got), text(-(h.total() - credited))) << "the last return takes exactly what is left";
-            } else {
-                const Decimal want = -(h.datoratDinAviz(nota, 0, s.cant[nota][0]) +
-                                       h.datoratDinAviz(nota, 1, s.cant[nota][1]));
-                EXPECT_TRUE(aproape(got, want)) << "the return's red invoice " << text(got).toStdString()
-                                                << " for goods owing " << text(want.rounded(4)).toStdString();
-            }
-            credited -= got;
-            EXPECT_EQ(rest(red + k), "0.00");
-        }
-        EXPECT_EQ(rest("F" + k), "0.00");
-        EXPECT_EQ(creditePeLinie(h, k), QStringList()) << "each line credited what it owes";
-        EXPECT_EQ(ledgers(k), QStringList());
-    }
-    EXPECT_EQ(moneyViolations(db()), QStringList());
-}
+INSTANTIATE_TEST_SUITE_P(Sferturi, StornoRotunjireTest, ::testing::Range(0, 4));
 
 } // namespace

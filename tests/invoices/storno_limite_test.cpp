@@ -1551,19 +1551,23 @@ protected:
         StornoReturTest::SetUp();
         db().execScript(R"(
 insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur B', 'BUC', 11, true) on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur C', 'BUC', 21, true) on conflict do nothing;
 insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount)
 values ('Discount client TVA 11', 'BUC', 11, false, true) on conflict do nothing;
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
   ('2026-11-01', 'NIR', 'RN2', 'QIR', 'QIR', 'SR1', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
-  ('2026-11-01', 'NIR', 'RN2', 1, 'Retur B', 'BUC', 1000, 30, 11);
+  ('2026-11-01', 'NIR', 'RN2', 1, 'Retur B', 'BUC', 1000, 30, 11),
+  ('2026-11-01', 'NIR', 'RN2', 2, 'Retur C', 'BUC', 1000, 30, 21);
 select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
 )");
     }
     enum class Note { One, Cumulat, Separat };
     enum class Cmd { PerVat, PerLine, PerLineHalf, Rebate, Group, SingleVat, Typed, OnNote, OnFirstNotePerVat };
-    // The notes of A and B, discharged, the discount on the note when asked, and RF<k> made from them.
-    void notesAndInvoice(const QString& k, Note note, Cmd cmd, const char* aCant = nullptr, const char* aPret = nullptr) {
+    // The notes of A and B (C, of A's VAT rate, in B's place when asked), discharged, the discount on the note
+    // when asked, and RF<k> made from them.
+    void notesAndInvoice(const QString& k, Note note, Cmd cmd, const char* aCant = nullptr, const char* aPret = nullptr,
+                         bool cInPlaceOfB = false) {
         const bool two = note != Note::One;
         db().execScript(QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
@@ -1571,13 +1575,13 @@ select '2026-11-02', 'AVZ_C', n, 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 
   from unnest(array['RA%1'] || case when %2 then array['RB%1'] else array[]::text[] end) n;
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
 select d.data_doc, d.tip_doc, d.nr_doc, l.scv, l.articol, 'BUC', %3, 50, l.tva
-  from doc d cross join (values (1, 'Retur A', 21), (2, 'Retur B', 11)) l(scv, articol, tva)
+  from doc d cross join (values (1, 'Retur A', 21), (2, %6)) l(scv, articol, tva)
  where d.tip_doc = 'AVZ_C' and d.nr_doc in ('RA%1', 'RB%1');
 update doc_poz set cant = coalesce(%4, cant), pret = coalesce(%5, pret)
  where tip_doc = 'AVZ_C' and nr_doc = 'RA%1' and scv = 1;
 )")
                             .arg(k, two ? "true" : "false", two ? "5" : "10", aCant ? aCant : "null",
-                                 aPret ? aPret : "null"));
+                                 aPret ? aPret : "null", cInPlaceOfB ? "'Retur C', 21" : "'Retur B', 11"));
         if (cmd == Cmd::OnNote)
             db().execScript(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, "
                                            "proc_tva) values ('2026-11-02', 'AVZ_C', 'RA%1', 9, 'Discount client TVA "
@@ -1675,6 +1679,7 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
         const char* net; // what the client is billed, net, at the end
         const char* aCant = nullptr; // A on the note, when not 10 x 50
         const char* aPret = nullptr;
+        bool cInPlaceOfB = false; // the second article of A's VAT rate, outside A's article group
     };
     using C = Cmd;
     using N = Note;
@@ -1778,11 +1783,22 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
                     C::PerLine, N::One, "1099.5000",
                     {{returAB("RA", 10, 0), ""}, {facturaRetur(false), ""}, {retype("RI", "pret = 50"), c(overA)}},
                     "-544.5000", "555"});
+    // two articles of one VAT rate, A in the discounted article group and C not: the group's discount is A's
+    // alone (A owes 544.50, C 605.00; not 574.75 each, the discount spread over the rate)
+    rows.push_back({"10 % on A's article group, C of A's VAT rate outside it: a return of all A", C::Group, N::One,
+                    "1149.5000", {{returAB("RA", 10, 0), ""}, {facturaRetur(), ""}}, "-544.5000", "605", nullptr,
+                    nullptr, true});
+    rows.push_back({"10 % on A's article group, C of A's VAT rate outside it: a return of all C", C::Group, N::One,
+                    "1149.5000", {{returAB("RA", 0, 10), ""}, {facturaRetur(), ""}}, "-605.0000", "544.5", nullptr,
+                    nullptr, true});
+    rows.push_back({"10 % on A's article group, C of A's VAT rate outside it: 4 of A back, then the red copy",
+                    C::Group, N::One, "1149.5000", {{returAB("RA", 4, 0), ""}, {facturaRetur(), ""}, {copie(), ""}},
+                    "-217.8000", "0", nullptr, nullptr, true});
     int k = 0;
     for (const Row& r : rows) {
         const QString key = QStringLiteral("T%1").arg(++k);
         SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(r.what), key).toStdString());
-        notesAndInvoice(key, r.note, r.cmd, r.aCant, r.aPret);
+        notesAndInvoice(key, r.note, r.cmd, r.aCant, r.aPret, r.cInPlaceOfB);
         ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + key, "val_mon"), r.billed);
         // what the billed lines owe adds up to the invoice; each discount line's shares add up to it
         EXPECT_EQ(db().scalar("select trim_scale(sum(datorat))::text from o_fact_datorat('2026-11-03', 'FactCI', :k)",
@@ -1811,6 +1827,49 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
                   QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
+}
+
+// A discount line spread over three lines of equal value (1 x 10 at 21 %
+// each, a discount line of 1.00 typed at 21 %: 1.21 with VAT): its shares
+// 0.34 / 0.33 / 0.33 without VAT and 0.41 / 0.40 / 0.40 with it, adding up
+// to it, the cent left to the first line; the lines then owe 11.69, 11.70
+// and 11.70. A credit of the second line's whole price passes what it owes
+// and is refused; one of what it owes passes, and the red copy of the rest
+// leaves nothing owed.
+TEST_F(StornoDouaCoteTest, ADiscountSpreadOverThreeLinesOfEqualValueAddsUpToIt) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RFE3', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-03', 'FactCI', 'RFE3', 1, 'Retur A', 'BUC', 1, 10, 21),
+  ('2026-11-03', 'FactCI', 'RFE3', 2, 'Retur A', 'BUC', 1, 10, 21),
+  ('2026-11-03', 'FactCI', 'RFE3', 3, 'Retur A', 'BUC', 1, 10, 21),
+  ('2026-11-03', 'FactCI', 'RFE3', 4, 'Discount client TVA 21', 'BUC', -1, 1, 21);
+)");
+    ASSERT_EQ(head("2026-11-03", "FactCI", "RFE3", "val_mon"), "35.0900");
+    EXPECT_EQ(db().scalar("select string_agg(scv_tinta || ':' || trim_scale(val) || '/' || trim_scale(val_tva), ' ' "
+                          "order by scv_tinta) from o_fact_discount_cote('2026-11-03', 'FactCI', 'RFE3')")
+                  .asString(),
+              "1:0.34/0.41 2:0.33/0.4 3:0.33/0.4");
+    EXPECT_EQ(db().scalar("select string_agg(scv || ':' || trim_scale(datorat), ' ' order by scv) "
+                          "from o_fact_datorat('2026-11-03', 'FactCI', 'RFE3')")
+                  .asString(),
+              "1:11.69 2:11.7 3:11.7");
+    const QString credit = QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RTE3', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RTE3', 1, 'Retur A', 'BUC', -1, %1, 21, '2026-11-03', 'FactCI', 'RFE3', 2);
+)");
+    EXPECT_EQ(script(credit.arg("10")),
+              "Pozitia 2 (Retur A) a facturii FactCI nr RFE3 din 03.11.2026 ar fi stornata cu valoarea 12.1, peste "
+              "valoarea datorata (11.7)!");
+    EXPECT_EQ(script(credit.arg("9.67") + leaga("RT").arg("E3")), "");
+    EXPECT_EQ(script(copie().arg("E3") + ";" + leaga("RC").arg("E3")), "");
+    EXPECT_EQ(net("E3"), "0");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // A black copy ("Copiere Factura Negru") of an invoice whose discount was
@@ -1959,6 +2018,130 @@ select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'RF%1');
         EXPECT_EQ(moneyViolations(db()), QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
+}
+
+// Where a line's VAT rounds up and its parts' round down, every road that
+// credits it (the return's red invoice, a typed credit naming the line, the
+// red copy) lands on what the line owes, and the check at commit counts the
+// same thing: a credit is written at the billed price wherever that lands
+// within the rounding of what its pieces owe, the credit that ends the line
+// takes exactly what is left (at a price of its own, of at most 4 decimals,
+// or split off in two lines where no such price lands), its value without
+// VAT passing its share by the cent its VAT's rounding moves, never what
+// the line owes. Each row: the note RA<k> of one line invoiced by RF<k>,
+// the steps (each credit linked to RF<k> in "Diminuari"), none refused, the
+// credit lines of each document, and nothing left owed on any of them.
+TEST_F(StornoReturTest, ACreditLandsOnWhatTheLineOwesWhereVatRounds) {
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur B', 'BUC', 11, true) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
+  ('2026-11-01', 'NIR', 'RN2', 'QIR', 'QIR', 'SR1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-01', 'NIR', 'RN2', 1, 'Retur A', 'BUC', 100000, 0.03, 21),
+  ('2026-11-01', 'NIR', 'RN2', 2, 'Retur B', 'BUC', 1000, 10, 11);
+select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
+)");
+    // steps: "R q" a return of q by lots and its red invoice RI; "T q p" a credit RT of -q at p naming the
+    // line; "C" the red copy RC; each linked to RF
+    const struct {
+        const char* k;
+        const char* articol;
+        const char* cant;
+        const char* pret;
+        int cota;
+        const char* invoice; // what RF<k> is worth
+        std::vector<const char*> steps;
+        const char* lines; // the credit lines, by document
+    } rows[] = {
+        {"V1", "Retur A", "2", "10.11", 21, "24.4700", {"R 1", "C"}, "RC: -1 x 10.116; RI: -1 x 10.11"},
+        {"V2", "Retur B", "8", "16.348", 11, "145.1700", {"R 3", "C"}, "RC: -5 x 16.35; RI: -3 x 16.348"},
+        {"V3", "Retur A", "4", "5.03", 21, "24.3500", {"T 4 0.04", "C"}, "RC: -4 x 4.992; RT: -4 x 0.04"},
+        // the typed twin of the first: the rest typed at a price of its own landing on it
+        {"V4", "Retur A", "2", "10.11", 21, "24.4700", {"R 1", "T 1 10.116"}, "RI: -1 x 10.11; RT: -1 x 10.116"},
+        // no price of 4 decimals lands 20,000 pieces on what they owe: the red copy, as the return's red
+        // invoice, splits a piece off
+        {"V5", "Retur A", "20000", "0.05", 21, "1210.0000", {"T 1 0.99", "C"},
+         "RC: -19999 x 0.049951, -1 x 0.04; RT: -1 x 0.99"},
+        {"V6", "Retur A", "20000", "0.05", 21, "1210.0000", {"T 1 0.99", "R 20000"},
+         "RI: -19999 x 0.04995, -1 x 0.06; RT: -1 x 0.99"},
+        // nothing rounds: the credits at the billed price to the end
+        {"V7", "Retur A", "10", "50", 21, "605.0000", {"R 4", "C"}, "RC: -6 x 50; RI: -4 x 50"},
+    };
+    for (const auto& row : rows) {
+        const QString k = QString::fromLatin1(row.k);
+        SCOPED_TRACE(k.toStdString());
+        db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'AVZ_C', 'RA%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'AVZ_C', 'RA%1', 1, '%2', 'BUC', %3, %4, %5);
+select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RA%1', 'QIR');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', 'RF%1', '2026-11-02', 'AVZ_C', 'RA%1');
+)")
+                            .arg(k, QString::fromLatin1(row.articol), QString::fromLatin1(row.cant),
+                                 QString::fromLatin1(row.pret))
+                            .arg(row.cota));
+        ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), row.invoice);
+        for (const char* step : row.steps) {
+            SCOPED_TRACE(step);
+            const QStringList w = QString::fromLatin1(step).split(' ');
+            QString sql;
+            if (w[0] == "R")
+                sql = retur("RA", 1, w[1].toInt()).arg(k) + facturaRetur().arg(k);
+            else if (w[0] == "T")
+                sql = QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RT%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RT%1', 1, '%2', 'BUC', -%3, %4, %5, '2026-11-03', 'FactCI', 'RF%1', 1);
+)")
+                          .arg(k, QString::fromLatin1(row.articol), w[1], w[2])
+                          .arg(row.cota) +
+                      leaga("RT").arg(k);
+            else
+                sql = copie().arg(k) + ";" + leaga("RC").arg(k);
+            EXPECT_EQ(script(sql), "");
+        }
+        EXPECT_EQ(db().scalar("select string_agg(x.l, '; ' order by x.nr_doc) from (select left(nr_doc, 2) || ': ' "
+                              "|| string_agg(trim_scale(cant) || ' x ' || trim_scale(pret), ', ' order by scv) as l, "
+                              "nr_doc from doc_poz where tip_doc = 'FactCI' and nr_doc in ('RI' || :k, 'RT' || :k, "
+                              "'RC' || :k) group by nr_doc) x",
+                              {{"k", Value(k)}})
+                      .asString(),
+                  row.lines);
+        EXPECT_EQ(net(k), "0");
+        EXPECT_EQ(db().scalar("select string_agg(nr_doc || ' ' || (val_mon - val_mon_inc + val_mon_pl - "
+                              "val_mon_dimin_negru + val_mon_dimin_rosu)::numeric(18,2), ', ' order by nr_doc) from doc "
+                              "where tip_doc = 'FactCI' and nr_doc in ('RF' || :k, 'RI' || :k, 'RT' || :k, 'RC' || :k) "
+                              "and (val_mon - val_mon_inc + val_mon_pl - val_mon_dimin_negru + val_mon_dimin_rosu) "
+                              "<> 0",
+                              {{"k", Value(k)}})
+                      .asString(),
+                  "");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+    // the twin held to the cent: past what the line (here the invoice as a whole) owes by a cent, a credit is
+    // refused
+    EXPECT_EQ(script(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'AVZ_C', 'RAV8', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'AVZ_C', 'RAV8', 1, 'Retur A', 'BUC', 2, 10.11, 21);
+select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RAV8', 'QIR');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RFV8', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', 'RFV8', '2026-11-02', 'AVZ_C', 'RAV8');
+)") + retur("RA", 1, 1).arg("V8") + facturaRetur().arg("V8")),
+              "");
+    EXPECT_EQ(script(tastata("1", "10.12").arg("V8")),
+              "Factura FactCI nr RFV8 din 03.11.2026 ar fi stornata cu 24.48, peste valoarea facturata (24.47): "
+              "stornata deja prin FactCI nr RIV8 din 04.11.2026!");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // "Diminuari" proposes for a red invoice's link at most what its lines

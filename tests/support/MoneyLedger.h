@@ -27,7 +27,10 @@
 //  * a storno link ties two invoices of one partner and one currency;
 //  * what an invoice's valid credits reverse never passes what it billed:
 //    per billed line (a positive quantity at a price of 0 or more) in
-//    quantity and in value without VAT; per invoice in what its client owes
+//    quantity and in value without VAT (each credit line landing on what
+//    its goods owe with VAT may pass its share of the value without VAT by
+//    the cent its VAT's rounding moves, no more); per invoice in what its
+//    client owes
 //    (without VAT under reverse charge, 'Taxare Inversa'): its billed lines
 //    less its own discounts, the lines of negative value that credit
 //    nothing, whichever command wrote them, on the invoice or on the note it
@@ -205,10 +208,12 @@ with f as (
     join r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv)
     join n on (n.s_data, n.s_tip, n.s_nr, n.s_scv) = (r.i_data, r.i_tip, r.i_nr, r.i_scv)
 ), direct as (
-  select t_data, t_tip, t_nr, t_scv, sum(q) as q, sum(v) as v, sum(vt) as vt from ct where pe = 'poz'
+  select t_data, t_tip, t_nr, t_scv, sum(q) as q, sum(v) as v, sum(vt) as vt, count(*) filter (where v > 0) as nc
+    from ct where pe = 'poz'
    group by 1, 2, 3, 4
 ), pe_aviz as (
-  select t_data, t_tip, t_nr, t_scv, sum(q) as q, sum(v) as v, sum(vt) as vt from ct where pe = 'aviz'
+  select t_data, t_tip, t_nr, t_scv, sum(q) as q, sum(v) as v, sum(vt) as vt, count(*) filter (where v > 0) as nc
+    from ct where pe = 'aviz'
    group by 1, 2, 3, 4
 ), cota as (
   -- what each billed line billed of a note line, and what is left of it after its own credits
@@ -229,14 +234,15 @@ with f as (
                 <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as v,
          sum(greatest(a.vt - coalesce((select sum(o.rvt) from cota o where (o.s_data, o.s_tip, o.s_nr, o.s_scv)
                 = (k.s_data, k.s_tip, k.s_nr, k.s_scv) and (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
-                <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as vt
+                <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as vt,
+         sum(a.nc) as nc
     from cota k join pe_aviz a on (a.t_data, a.t_tip, a.t_nr, a.t_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
    group by 1, 2, 3, 4
 ), linie as (
   -- per billed line: what it billed and what its credits reverse
   select b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.articol, b.cant, b.v, b.vt,
          coalesce(d.q, 0) + coalesce(a.q, 0) as sq, coalesce(d.v, 0) + coalesce(a.v, 0) as sv,
-         coalesce(d.vt, 0) + coalesce(a.vt, 0) as svt
+         coalesce(d.vt, 0) + coalesce(a.vt, 0) as svt, coalesce(d.nc, 0) + coalesce(a.nc, 0) as nc
     from p b
     left join direct d on (d.t_data, d.t_tip, d.t_nr, d.t_scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
     left join prin_aviz a on (a.data_doc, a.tip_doc, a.nr_doc, a.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
@@ -422,7 +428,7 @@ select 'factura ' || l.tip_doc || ' ' || l.nr_doc || ' pozitia ' || l.scv || ' (
        || trim_scale(l.sq) || ' din ' || trim_scale(l.cant) || ' facturat, valoarea '
        || trim_scale(round(l.sv / f.curs, 2)) || ' din ' || trim_scale(round(l.v / f.curs, 2))
   from linie l join f on (f.data_doc, f.tip_doc, f.nr_doc) = (l.data_doc, l.tip_doc, l.nr_doc)
- where l.sq > l.cant or l.sv > l.v
+ where l.sq > l.cant or l.sv > l.v + 0.01 * l.nc * f.curs
 union all
 select 'factura ' || tip_doc || ' ' || nr_doc || ': stornata ' || trim_scale(round(stornat / curs, 2)) || ' din '
        || trim_scale(round(datorat / curs, 2)) || ' facturat'
