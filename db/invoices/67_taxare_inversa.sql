@@ -222,49 +222,82 @@ $$;
 
 -- The credit line pscv of a valid client invoice against the invoices whose
 -- lines it credits (as it stands now): the first of another treatment,
--- when VAT is at stake, refused.
+-- when VAT is at stake, refused. With plock (a line written or changed)
+-- under the locks the check of what the credits reverse takes, in its
+-- order (the documents the credited lines came from, then their invoices'
+-- headers, key order), then of its own header: a second session changing
+-- either kind waits, and the kinds are read as it left them. (A header's
+-- kind changed: its update holds it; a credit written meanwhile reads the
+-- new kind under those locks, or is seen by the header's check.)
 create or replace function o_fact_credit_tratare_verifica(pdata_doc date, ptip_doc text, pnr_doc text,
-                                                          pscv integer)
+                                                          pscv integer, plock boolean default true)
 returns void
 language plpgsql as $$
 declare
   x record;
+  vk o_doc_poz_cheie[];
   b record;
 begin
-  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.cant, p.pret, p.proc_tva, p.data_doc_initial,
-         p.tip_doc_initial, p.nr_doc_initial, p.scv_initial, d.tip_doc_fel
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
+         p.nr_doc_initial, p.scv_initial
     into x
     from doc_poz p
-    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-     and p.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null;
+     and p.tip_doc in ('FactCI', 'FactCE');
   if not found then
     return;
   end if;
-  select k.data_doc, k.tip_doc, k.nr_doc, k.scv, f.tip_doc_fel into b
-    from o_doc_poz_storno_linii(x.tip_doc, x.data_doc, x.nr_doc, x.scv, x.cant, x.pret, x.data_doc_initial,
-                                x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) k
+  vk := array(select row(k.data_doc, k.tip_doc, k.nr_doc, k.scv)::o_doc_poz_cheie
+                from o_doc_poz_storno_linii(x.tip_doc, x.data_doc, x.nr_doc, x.scv, x.cant, x.pret,
+                                            x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                            x.scv_initial) k
+               where (k.data_doc, k.tip_doc, k.nr_doc) <> (x.data_doc, x.tip_doc, x.nr_doc));
+  if cardinality(vk) = 0 then
+    return;
+  end if;
+  if plock then
+    perform 1 from doc s
+     where (s.data_doc, s.tip_doc, s.nr_doc) in (select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa
+                                                   from unnest(vk) k
+                                                  cross join lateral o_fact_surse(k.data_doc, k.tip_doc, k.nr_doc,
+                                                                                  k.scv) u
+                                                  where k.scv <> 0)
+     order by s.data_doc, s.tip_doc, s.nr_doc
+       for no key update of s;
+    perform 1 from doc f
+     where (f.data_doc, f.tip_doc, f.nr_doc) in (select k.data_doc, k.tip_doc, k.nr_doc from unnest(vk) k)
+     order by f.data_doc, f.tip_doc, f.nr_doc
+       for no key update of f;
+    perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+       for no key update;
+  end if;
+  select p.scv, p.articol, p.proc_tva, d.tip_doc_fel, k.data_doc as k_data, k.tip_doc as k_tip, k.nr_doc as k_nr,
+         k.scv as k_scv, f.tip_doc_fel as k_fel
+    into b
+    from doc_poz p
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+   cross join unnest(vk) k
     join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
     left join doc_poz bp on (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv) = (k.data_doc, k.tip_doc, k.nr_doc, k.scv)
-   where (k.data_doc, k.tip_doc, k.nr_doc) <> (x.data_doc, x.tip_doc, x.nr_doc)
-     and f.data_anulare is null
-     and o_fact_fel_taxare_inversa(f.tip_doc_fel) <> o_fact_fel_taxare_inversa(x.tip_doc_fel)
-     and (coalesce(x.proc_tva, 0) > 0 or coalesce(bp.proc_tva, 0) > 0)
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+     and d.data_anulare is null and f.data_anulare is null
+     and o_fact_fel_taxare_inversa(f.tip_doc_fel) <> o_fact_fel_taxare_inversa(d.tip_doc_fel)
+     and (coalesce(p.proc_tva, 0) > 0 or coalesce(bp.proc_tva, 0) > 0)
    order by k.data_doc, k.tip_doc, k.nr_doc, k.scv
    limit 1;
   if found then
     raise exception using errcode = 'QR001',
-      message = format('Pozitia %s (%s) a facturii %s storneaza factura %s, %s', x.scv, x.articol,
+      message = format('Pozitia %s (%s) a facturii %s storneaza factura %s, %s', b.scv, b.articol,
                        o_doc_cheie_text(row(x.data_doc, x.tip_doc, x.nr_doc)::o_doc_cheie),
-                       o_doc_cheie_text(row(b.data_doc, b.tip_doc, b.nr_doc)::o_doc_cheie),
-                       case when o_fact_fel_taxare_inversa(b.tip_doc_fel)
+                       o_doc_cheie_text(row(b.k_data, b.k_tip, b.k_nr)::o_doc_cheie),
+                       case when o_fact_fel_taxare_inversa(b.k_fel)
                             then 'cu taxare inversa: se storneaza numai printr-o factura de tipul Taxare Inversa!'
                             else 'fara taxare inversa: nu se storneaza printr-o factura de tipul Taxare Inversa!'
                        end),
       hint = 'Stornarea ia tratarea TVA a facturii stornate: dati facturii in rosu tipul ei',
       detail = format('credit %s %s %s poz %s (%s), stornata %s %s %s poz %s (%s)', x.data_doc, x.tip_doc, x.nr_doc,
-                      x.scv, coalesce(x.tip_doc_fel, '-'), b.data_doc, b.tip_doc, b.nr_doc, b.scv,
-                      coalesce(b.tip_doc_fel, '-'));
+                      b.scv, coalesce(b.tip_doc_fel, '-'), b.k_data, b.k_tip, b.k_nr, b.k_scv,
+                      coalesce(b.k_fel, '-'));
   end if;
 end $$;
 
@@ -273,7 +306,7 @@ end $$;
 -- the note line it billed or a return of that note line, directly or among
 -- their source lines (doc_poz_surse).
 create or replace function o_fact_credit_tratare_credite(pdata_doc date, ptip_doc text, pnr_doc text,
-                                                         pscv integer default null)
+                                                         pscv integer default null, plock boolean default true)
 returns void
 language plpgsql as $$
 declare
@@ -311,7 +344,7 @@ begin
      where (x.data_doc, x.tip_doc, x.nr_doc) <> (pdata_doc, ptip_doc, pnr_doc)
      order by 1, 2, 3, 4
   loop
-    perform o_fact_credit_tratare_verifica(c.data_doc, c.tip_doc, c.nr_doc, c.scv);
+    perform o_fact_credit_tratare_verifica(c.data_doc, c.tip_doc, c.nr_doc, c.scv, plock);
   end loop;
 end $$;
 
@@ -381,9 +414,9 @@ begin
               and x.tip_doc_initial is not null
             order by x.scv
   loop
-    perform o_fact_credit_tratare_verifica(new.data_doc, new.tip_doc, new.nr_doc, p.scv);
+    perform o_fact_credit_tratare_verifica(new.data_doc, new.tip_doc, new.nr_doc, p.scv, false);
   end loop;
-  perform o_fact_credit_tratare_credite(new.data_doc, new.tip_doc, new.nr_doc);
+  perform o_fact_credit_tratare_credite(new.data_doc, new.tip_doc, new.nr_doc, null, false);
   return null;
 end $$;
 
