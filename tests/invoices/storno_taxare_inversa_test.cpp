@@ -461,36 +461,46 @@ TEST_F(StornoTaxareInversaTest, TheReturnsRedInvoiceOfTwoTreatmentsIsRefusedWith
 
 // Two sessions: the first makes a reverse-charge credit's header "Intern"
 // and holds its transaction; the second writes a credit of the same
-// reverse-charge line on that header: its check waits for the first (read
-// from pg_stat_activity), then reads the header as the first left it and
-// refuses. The twin the other way: the credit written first and held, the
-// header's change waits and is refused when it sees it.
+// reverse-charge line on that header: it waits for the first (read from
+// pg_stat_activity), then reads the header as the first left it and
+// refuses. The same when the first makes the credited invoice "Intern". The
+// other way: the credit written first and held, the header's change waits
+// and is refused when it sees it.
 TEST_F(StornoTaxareInversaTest, TwoSessionsChangingEitherSideAtOnceLeaveNoCreditOfAnotherTreatment) {
     db().execScript(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
   ('2026-11-03', 'FactCI', 'T', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, 'Taxare Inversa'),
   ('2026-11-07', 'FactCI', 'C1', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, 'Taxare Inversa'),
-  ('2026-11-07', 'FactCI', 'C2', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, 'Taxare Inversa');
+  ('2026-11-07', 'FactCI', 'C2', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-03', 'FactCI', 'U', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-07', 'FactCI', 'C3', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, 'Taxare Inversa');
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
-  ('2026-11-03', 'FactCI', 'T', 1, 'Marfa TI', 'BUC', 10, 100, 21);
+  ('2026-11-03', 'FactCI', 'T', 1, 'Marfa TI', 'BUC', 10, 100, 21),
+  ('2026-11-03', 'FactCI', 'U', 1, 'Marfa TI', 'BUC', 10, 100, 21);
 )");
     const QString line = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
                          "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-07', "
-                         "'FactCI', '%1', %2, 'Marfa TI', 'BUC', -1, 100, 21, '2026-11-03', 'FactCI', 'T', 1)";
+                         "'FactCI', '%1', %2, 'Marfa TI', 'BUC', -1, 100, 21, '2026-11-03', 'FactCI', '%3', 1)";
     const QString intern = "update doc set tip_doc_fel = 'Intern' where tip_doc = 'FactCI' and nr_doc = '%1'";
     const QString refusal = "Pozitia %1 (Marfa TI) a facturii FactCI nr %2 din 07.11.2026 storneaza factura FactCI nr "
                             "T din 03.11.2026, cu taxare inversa: se storneaza numai printr-o factura de tipul "
                             "Taxare Inversa!";
+    const QString refusalU = "Pozitia 1 (Marfa TI) a facturii FactCI nr C3 din 07.11.2026 storneaza factura FactCI nr "
+                             "U din 03.11.2026, fara taxare inversa: nu se storneaza printr-o factura de tipul "
+                             "Taxare Inversa!";
     struct Case {
         const char* name;
         QString first, second, doc;
         QString refusal;
     };
     const std::vector<Case> cases{
-        {"the header changed first, the credit waits", intern.arg("C1"), line.arg("C1", "1"), "C1",
+        {"the header changed first, the credit waits", intern.arg("C1"), line.arg("C1", "1", "T"), "C1",
          refusal.arg("1", "C1")},
-        {"the credit first, the header's change waits", line.arg("C2", "1"), intern.arg("C2"), "C2",
+        {"the credit first, the header's change waits", line.arg("C2", "1", "T"), intern.arg("C2"), "C2",
          refusal.arg("1", "C2")},
+        // the credited invoice made Intern first: the credit's check waits for it, then reads its new kind
+        {"the credited invoice changed first, the credit waits", intern.arg("U"), line.arg("C3", "1", "U"), "C3",
+         refusalU},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,8 +523,11 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         EXPECT_TRUE(waited) << "the second session did not wait for the first";
         EXPECT_EQ(err, std::optional<QString>(c.refusal));
         EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
+        // no credit of another treatment than its invoice stands
         EXPECT_EQ(db().scalar("select count(*) from doc_poz d join doc h using (data_doc, tip_doc, nr_doc) "
-                              "where d.nr_doc = :n and h.tip_doc_fel = 'Intern'",
+                              "join doc b on (b.data_doc, b.tip_doc, b.nr_doc) "
+                              "= (d.data_doc_initial, d.tip_doc_initial, d.nr_doc_initial) "
+                              "where d.nr_doc = :n and h.tip_doc_fel is distinct from b.tip_doc_fel",
                               {{"n", Value(c.doc)}})
                       .asInt64(),
                   0);
