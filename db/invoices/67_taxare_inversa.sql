@@ -386,7 +386,8 @@ create constraint trigger doc_poz_credit_tratare_modif
              new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
   execute function o_doc_poz_credit_tratare();
 
--- A client-invoice line's source lines written or changed: the line.
+-- A client-invoice line's source lines written or pointed elsewhere: the
+-- line (what a line takes of each source changes no invoice it credits).
 create or replace function o_doc_poz_surse_credit_tratare() returns trigger
 language plpgsql as $$
 begin
@@ -396,7 +397,8 @@ end $$;
 
 drop trigger if exists doc_poz_surse_credit_tratare on doc_poz_surse;
 create constraint trigger doc_poz_surse_credit_tratare
-  after insert or update on doc_poz_surse
+  after insert or update of data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa
+  on doc_poz_surse
   deferrable initially deferred
   for each row
   when (new.tip_doc in ('FactCI', 'FactCE'))

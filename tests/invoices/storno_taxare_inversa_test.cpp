@@ -534,6 +534,56 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     }
 }
 
+// The money ledger's own count shows a credit of another treatment planted
+// past the database's check (its trigger off inside a transaction rolled
+// back): a typed credit of a reverse-charge line on an "Intern" invoice, the
+// return's red invoice made "Intern"; their twins of the same treatment
+// show nothing.
+TEST_F(StornoTaxareInversaTest, TheMoneyLedgerShowsACreditOfAnotherTreatmentPlantedPastTheCheck) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'T', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-07', 'FactCI', 'C1', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-03', 'FactCI', 'T', 1, 'Marfa TI', 'BUC', 10, 100, 21);
+)");
+    note("1");
+    invoice("1", kTi);
+    returnOf("1", 3);
+    header("2026-11-07", "I1", "Intern");
+    ASSERT_EQ(run("select o_gen_factci_din_avz_c('2026-11-07', 'FactCI', 'I1', '2026-11-06', 'AVZ_C', 'R1')"),
+              QString());
+    const QString typed = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
+                          "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-07', "
+                          "'FactCI', 'C1', 1, 'Marfa TI', 'BUC', -1, 100, 21, '2026-11-03', 'FactCI', 'T', 1)";
+    struct Case {
+        const char* name;
+        QString planted;
+        QStringList shown;
+    };
+    const std::vector<Case> cases{
+        {"a typed credit of the reverse-charge line on an Intern invoice", typed,
+         {"credit C1/1 (Intern) al T/1 (Taxare Inversa)"}},
+        {"... on a reverse-charge invoice",
+         typed + ";\nupdate doc set tip_doc_fel = 'Taxare Inversa' where tip_doc = 'FactCI' and nr_doc = 'C1'", {}},
+        {"the return's red invoice made Intern",
+         "update doc set tip_doc_fel = 'Intern' where tip_doc = 'FactCI' and nr_doc = 'I1'",
+         {"credit I1/1 (Intern) al F1/1 (Taxare Inversa)"}},
+        {"... as it was generated", "select 1", {}},
+    };
+    EXPECT_EQ(creditTreatmentViolations(db()), QStringList());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execScript("begin;\n"
+                        "alter table doc_poz disable trigger doc_poz_credit_tratare;\n"
+                        "alter table doc disable trigger doc_credit_tratare;\n" +
+                        c.planted + ";");
+        EXPECT_EQ(creditTreatmentViolations(db()), c.shown);
+        db().execScript("rollback;");
+    }
+    EXPECT_EQ(creditTreatmentViolations(db()), QStringList());
+}
+
 class StornoTaxareInversaEditorTest : public WindowTest<StornoTaxareInversaTest> {};
 
 // In the invoice editor: a new invoice (its kind "Intern" by default),
