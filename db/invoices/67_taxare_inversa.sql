@@ -235,8 +235,11 @@ returns void
 language plpgsql as $$
 declare
   x record;
+  y record;
   vk o_doc_poz_cheie[];
+  k o_doc_poz_cheie;
   b record;
+  vtva numeric;
 begin
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
          p.nr_doc_initial, p.scv_initial
@@ -247,58 +250,62 @@ begin
   if not found then
     return;
   end if;
-  vk := array(select row(k.data_doc, k.tip_doc, k.nr_doc, k.scv)::o_doc_poz_cheie
+  vk := array(select row(q.data_doc, q.tip_doc, q.nr_doc, q.scv)::o_doc_poz_cheie
                 from o_doc_poz_storno_linii(x.tip_doc, x.data_doc, x.nr_doc, x.scv, x.cant, x.pret,
                                             x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
-                                            x.scv_initial) k
-               where (k.data_doc, k.tip_doc, k.nr_doc) <> (x.data_doc, x.tip_doc, x.nr_doc));
+                                            x.scv_initial) q
+               where (q.data_doc, q.tip_doc, q.nr_doc) <> (x.data_doc, x.tip_doc, x.nr_doc));
   if cardinality(vk) = 0 then
     return;
   end if;
   if plock then
-    perform 1 from doc s
-     where (s.data_doc, s.tip_doc, s.nr_doc) in (select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa
-                                                   from unnest(vk) k
-                                                  cross join lateral o_fact_surse(k.data_doc, k.tip_doc, k.nr_doc,
-                                                                                  k.scv) u
-                                                  where k.scv <> 0)
-     order by s.data_doc, s.tip_doc, s.nr_doc
-       for no key update of s;
-    perform 1 from doc f
-     where (f.data_doc, f.tip_doc, f.nr_doc) in (select k.data_doc, k.tip_doc, k.nr_doc from unnest(vk) k)
-     order by f.data_doc, f.tip_doc, f.nr_doc
-       for no key update of f;
+    -- each header by its key, one at a time (a join of the keys with doc read the whole table)
+    for b in select distinct u.data_doc_sursa as data_doc, u.tip_doc_sursa as tip_doc, u.nr_doc_sursa as nr_doc
+               from unnest(vk) q
+              cross join lateral o_fact_surse(q.data_doc, q.tip_doc, q.nr_doc, q.scv) u
+              where q.scv <> 0
+              order by 1, 2, 3
+    loop
+      perform 1 from doc s where (s.data_doc, s.tip_doc, s.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+         for no key update;
+    end loop;
+    for b in select distinct q.data_doc, q.tip_doc, q.nr_doc from unnest(vk) q order by 1, 2, 3 loop
+      perform 1 from doc f where (f.data_doc, f.tip_doc, f.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+         for no key update;
+    end loop;
     perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
        for no key update;
   end if;
-  select p.scv, p.articol, p.proc_tva, d.tip_doc_fel, k.data_doc as k_data, k.tip_doc as k_tip, k.nr_doc as k_nr,
-         k.scv as k_scv, f.tip_doc_fel as k_fel
-    into b
+  -- the line and its header as they are now; then each invoice it credits by its key
+  select p.scv, p.articol, p.proc_tva, d.tip_doc_fel, d.data_anulare into y
     from doc_poz p
     join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
-   cross join unnest(vk) k
-    join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
-    left join doc_poz bp on (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv) = (k.data_doc, k.tip_doc, k.nr_doc, k.scv)
-   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
-     and d.data_anulare is null and f.data_anulare is null
-     and o_fact_fel_taxare_inversa(f.tip_doc_fel) <> o_fact_fel_taxare_inversa(d.tip_doc_fel)
-     and (coalesce(p.proc_tva, 0) > 0 or coalesce(bp.proc_tva, 0) > 0)
-   order by k.data_doc, k.tip_doc, k.nr_doc, k.scv
-   limit 1;
-  if found then
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
+  if not found or y.data_anulare is not null then
+    return;
+  end if;
+  for k in select * from unnest(vk) u order by u.data_doc, u.tip_doc, u.nr_doc, u.scv loop
+    select f.tip_doc_fel, f.data_anulare into b from doc f
+     where (f.data_doc, f.tip_doc, f.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc);
+    continue when not found or b.data_anulare is not null
+                  or o_fact_fel_taxare_inversa(b.tip_doc_fel) = o_fact_fel_taxare_inversa(y.tip_doc_fel);
+    vtva := null;
+    select bp.proc_tva into vtva from doc_poz bp
+     where (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv) = (k.data_doc, k.tip_doc, k.nr_doc, k.scv);
+    continue when coalesce(y.proc_tva, 0) <= 0 and coalesce(vtva, 0) <= 0;
     raise exception using errcode = 'QR001',
-      message = format('Pozitia %s (%s) a facturii %s storneaza factura %s, %s', b.scv, b.articol,
+      message = format('Pozitia %s (%s) a facturii %s storneaza factura %s, %s', y.scv, y.articol,
                        o_doc_cheie_text(row(x.data_doc, x.tip_doc, x.nr_doc)::o_doc_cheie),
-                       o_doc_cheie_text(row(b.k_data, b.k_tip, b.k_nr)::o_doc_cheie),
-                       case when o_fact_fel_taxare_inversa(b.k_fel)
+                       o_doc_cheie_text(row(k.data_doc, k.tip_doc, k.nr_doc)::o_doc_cheie),
+                       case when o_fact_fel_taxare_inversa(b.tip_doc_fel)
                             then 'cu taxare inversa: se storneaza numai printr-o factura de tipul Taxare Inversa!'
                             else 'fara taxare inversa: nu se storneaza printr-o factura de tipul Taxare Inversa!'
                        end),
       hint = 'Stornarea ia tratarea TVA a facturii stornate: dati facturii in rosu tipul ei',
       detail = format('credit %s %s %s poz %s (%s), stornata %s %s %s poz %s (%s)', x.data_doc, x.tip_doc, x.nr_doc,
-                      b.scv, coalesce(b.tip_doc_fel, '-'), b.k_data, b.k_tip, b.k_nr, b.k_scv,
-                      coalesce(b.k_fel, '-'));
-  end if;
+                      y.scv, coalesce(y.tip_doc_fel, '-'), k.data_doc, k.tip_doc, k.nr_doc, k.scv,
+                      coalesce(b.tip_doc_fel, '-'));
+  end loop;
 end $$;
 
 -- The lines of other client invoices that may credit the invoice's lines
