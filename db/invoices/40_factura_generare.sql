@@ -331,6 +331,8 @@ declare
   vbaza integer;
   vretur boolean := exists (select from tmp_gen_fact_surse t where t.cant < 0);
 begin
+  -- a return's red invoice takes the VAT treatment of the invoices whose goods come back
+  pfact := o_gen_fact_retur_tratare_tva(pfact);
   if vretur then
     -- what the invoices that billed the returned goods still owe, counted once for all the lines
     perform o_fact_retur_numara(pfact);
@@ -914,6 +916,12 @@ begin
          is distinct from
          (m.comisionar, m.com_int, m.loc, m.partener_punct_lucru, m.data_doc_baza, m.tip_doc_baza, m.nr_doc_baza,
           m.moneda_ref, m.curs_ref);
+  -- the kind a return's red invoice took of the invoices it credits (db/invoices/67_taxare_inversa.sql)
+  update doc d set tip_doc_fel = nullif(m.tip_doc_fel, '')
+    from doc_generare_antet m
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and (m.data_doc, m.tip_doc, m.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and m.tip_doc_fel is not null and d.tip_doc_fel is distinct from nullif(m.tip_doc_fel, '');
   delete from doc_generare_antet m where m.data_doc = pdata_doc and m.tip_doc = ptip_doc and m.nr_doc = pnr_doc;
   delete from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc;
   return n;

@@ -188,3 +188,340 @@ create trigger tip_tratare_tva_folosita before update of tip_tratare_tva, vatex_
   for each row when ((old.tip_tratare_tva, old.vatex_code, old.tip_tratare_tva_sup)
                      is distinct from (new.tip_tratare_tva, new.vatex_code, new.tip_tratare_tva_sup))
   execute function o_tratare_tva_folosita_refuz();
+
+-- ------------------------------------------------------------ a credit takes its invoice's treatment
+--
+-- A credit gives back what its invoice's client paid: a credit of a
+-- reverse-charge invoice gives back no VAT, a credit of another invoice
+-- gives back its VAT. So a client-invoice line that credits another
+-- invoice's line (o_doc_poz_storno_linii: naming it, the note line it billed
+-- or a return of that note line, its source lines; or reverses such a
+-- credit) is of the same treatment as that invoice: both of the kind
+-- "Taxare Inversa", or neither, as long as either line carries VAT (with a
+-- rate of 0 both treatments give back the same). Checked at the end of the
+-- transaction, whichever side changed first: the credit line (written,
+-- retyped, its sources), the credited line's VAT rate, either header's kind.
+-- A credit naming no line (a lump credit) is of any kind; cancelled
+-- invoices neither credit nor are credited.
+--
+-- The return's red invoice (o_gen_fact_scrie_pozitii) takes the kind of the
+-- invoices whose goods come back before its lines are written, the undo of
+-- the generation gives its kind back (doc_generare_antet); refused, with
+-- nothing written, when the goods come from invoices of both treatments, or
+-- when the header has other lines with VAT that would change treatment.
+--
+-- Refusals (QR001):
+--   "Pozitia <scv> (<articol>) a facturii <tip> nr <nr> din <data> storneaza factura <tip> nr <nr> din <data>,
+--    cu taxare inversa: se storneaza numai printr-o factura de tipul Taxare Inversa!"
+--   "Pozitia <scv> (<articol>) a facturii <tip> nr <nr> din <data> storneaza factura <tip> nr <nr> din <data>,
+--    fara taxare inversa: nu se storneaza printr-o factura de tipul Taxare Inversa!"
+--   "Returul storneaza factura <tip> nr <nr> din <data>, cu taxare inversa, si factura <tip> nr <nr> din <data>,
+--    fara taxare inversa: generati cate o factura in rosu pentru fiecare tratare a TVA!"
+--   "Returul storneaza factura <tip> nr <nr> din <data>, cu|fara taxare inversa: factura <tip> nr <nr> din <data>
+--    are si alte pozitii cu TVA, nu ia tipul <tip_doc_fel>; generati returul intr-o factura noua!"
+
+-- (the kind a generation changed, for its undo: db/invoices/40_factura_generare.sql)
+alter table doc_generare_antet add column if not exists tip_doc_fel varchar(15);
+
+-- Whether a client invoice's kind is reverse charge.
+create or replace function o_fact_fel_taxare_inversa(ptip_doc_fel text) returns boolean
+language sql immutable parallel safe as $$
+  select coalesce(ptip_doc_fel, '') = 'Taxare Inversa'
+$$;
+
+-- The credit line pscv of a valid client invoice against the invoices whose
+-- lines it credits (as it stands now): the first of another treatment,
+-- when VAT is at stake, refused. With plock (a line written or changed)
+-- under the locks the check of what the credits reverse takes, in its
+-- order (the documents the credited lines came from, then their invoices'
+-- headers, key order), then of its own header: a second session changing
+-- either kind waits, and the kinds are read as it left them. (A header's
+-- kind changed: its update holds it; a credit written meanwhile reads the
+-- new kind under those locks, or is seen by the header's check.)
+create or replace function o_fact_credit_tratare_verifica(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                          pscv integer, plock boolean default true)
+returns void
+language plpgsql as $$
+declare
+  x record;
+  y record;
+  vk o_doc_poz_cheie[];
+  k o_doc_poz_cheie;
+  b record;
+  vtva numeric;
+begin
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
+         p.nr_doc_initial, p.scv_initial
+    into x
+    from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and p.tip_doc in ('FactCI', 'FactCE');
+  if not found then
+    return;
+  end if;
+  vk := array(select row(q.data_doc, q.tip_doc, q.nr_doc, q.scv)::o_doc_poz_cheie
+                from o_doc_poz_storno_linii(x.tip_doc, x.data_doc, x.nr_doc, x.scv, x.cant, x.pret,
+                                            x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                            x.scv_initial) q
+               where (q.data_doc, q.tip_doc, q.nr_doc) <> (x.data_doc, x.tip_doc, x.nr_doc));
+  if cardinality(vk) = 0 then
+    return;
+  end if;
+  if plock then
+    -- each header by its key, one at a time (a join of the keys with doc read the whole table)
+    for b in select distinct u.data_doc_sursa as data_doc, u.tip_doc_sursa as tip_doc, u.nr_doc_sursa as nr_doc
+               from unnest(vk) q
+              cross join lateral o_fact_surse(q.data_doc, q.tip_doc, q.nr_doc, q.scv) u
+              where q.scv <> 0
+              order by 1, 2, 3
+    loop
+      perform 1 from doc s where (s.data_doc, s.tip_doc, s.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+         for no key update;
+    end loop;
+    for b in select distinct q.data_doc, q.tip_doc, q.nr_doc from unnest(vk) q order by 1, 2, 3 loop
+      perform 1 from doc f where (f.data_doc, f.tip_doc, f.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+         for no key update;
+    end loop;
+    perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+       for no key update;
+  end if;
+  -- the line and its header as they are now; then each invoice it credits by its key
+  select p.scv, p.articol, p.proc_tva, d.tip_doc_fel, d.data_anulare into y
+    from doc_poz p
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
+  if not found or y.data_anulare is not null then
+    return;
+  end if;
+  for k in select * from unnest(vk) u order by u.data_doc, u.tip_doc, u.nr_doc, u.scv loop
+    select f.tip_doc_fel, f.data_anulare into b from doc f
+     where (f.data_doc, f.tip_doc, f.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc);
+    continue when not found or b.data_anulare is not null
+                  or o_fact_fel_taxare_inversa(b.tip_doc_fel) = o_fact_fel_taxare_inversa(y.tip_doc_fel);
+    vtva := null;
+    select bp.proc_tva into vtva from doc_poz bp
+     where (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv) = (k.data_doc, k.tip_doc, k.nr_doc, k.scv);
+    continue when coalesce(y.proc_tva, 0) <= 0 and coalesce(vtva, 0) <= 0;
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s) a facturii %s storneaza factura %s, %s', y.scv, y.articol,
+                       o_doc_cheie_text(row(x.data_doc, x.tip_doc, x.nr_doc)::o_doc_cheie),
+                       o_doc_cheie_text(row(k.data_doc, k.tip_doc, k.nr_doc)::o_doc_cheie),
+                       case when o_fact_fel_taxare_inversa(b.tip_doc_fel)
+                            then 'cu taxare inversa: se storneaza numai printr-o factura de tipul Taxare Inversa!'
+                            else 'fara taxare inversa: nu se storneaza printr-o factura de tipul Taxare Inversa!'
+                       end),
+      hint = 'Stornarea ia tratarea TVA a facturii stornate: dati facturii in rosu tipul ei',
+      detail = format('credit %s %s %s poz %s (%s), stornata %s %s %s poz %s (%s)', x.data_doc, x.tip_doc, x.nr_doc,
+                      y.scv, coalesce(y.tip_doc_fel, '-'), k.data_doc, k.tip_doc, k.nr_doc, k.scv,
+                      coalesce(b.tip_doc_fel, '-'));
+  end loop;
+end $$;
+
+-- The lines of other client invoices that may credit the invoice's lines
+-- (or its line pscv), each checked as above: the lines naming one of them,
+-- the note line it billed or a return of that note line, directly or among
+-- their source lines (doc_poz_surse).
+create or replace function o_fact_credit_tratare_credite(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                         pscv integer default null, plock boolean default true)
+returns void
+language plpgsql as $$
+declare
+  c record;
+begin
+  for c in
+    with s as (
+      select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa
+        from o_fact_surse(pdata_doc, ptip_doc, pnr_doc, pscv) u
+    ), n as (
+      select p.data_doc, p.tip_doc, p.nr_doc, p.scv from doc_poz p
+       where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+         and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+      union
+      select s.data_doc_sursa, s.tip_doc_sursa, s.nr_doc_sursa, s.scv_sursa from s
+      union
+      select r.data_doc, r.tip_doc, r.nr_doc, r.scv
+        from s
+        join doc_poz r on (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+                          = (s.data_doc_sursa, s.tip_doc_sursa, s.nr_doc_sursa, s.scv_sursa)
+       where r.cant < 0 and r.tip_doc = s.tip_doc_sursa
+    )
+    select distinct x.data_doc, x.tip_doc, x.nr_doc, x.scv
+      from n
+     cross join lateral (
+       select x.data_doc, x.tip_doc, x.nr_doc, x.scv from doc_poz x
+        where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+              = (n.data_doc, n.tip_doc, n.nr_doc, n.scv)
+          and x.tip_doc in ('FactCI', 'FactCE')
+       union all
+       select u.data_doc, u.tip_doc, u.nr_doc, u.scv from doc_poz_surse u
+        where (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+              = (n.data_doc, n.tip_doc, n.nr_doc, n.scv)
+          and u.tip_doc in ('FactCI', 'FactCE')) x
+     where (x.data_doc, x.tip_doc, x.nr_doc) <> (pdata_doc, ptip_doc, pnr_doc)
+     order by 1, 2, 3, 4
+  loop
+    perform o_fact_credit_tratare_verifica(c.data_doc, c.tip_doc, c.nr_doc, c.scv, plock);
+  end loop;
+end $$;
+
+-- A client-invoice line written or changed: the line as a credit; a billed
+-- line whose VAT rate changed, its credits.
+create or replace function o_doc_poz_credit_tratare() returns trigger
+language plpgsql as $$
+begin
+  perform o_fact_credit_tratare_verifica(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
+  if tg_op = 'UPDATE' and old.proc_tva is distinct from new.proc_tva then
+    perform o_fact_credit_tratare_credite(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
+  end if;
+  return null;
+end $$;
+
+-- (a line naming nothing credits nothing; a billed line is credited only
+-- after it exists)
+drop trigger if exists doc_poz_credit_tratare on doc_poz;
+create constraint trigger doc_poz_credit_tratare
+  after insert on doc_poz
+  deferrable initially deferred
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE') and new.tip_doc_initial is not null
+        and ((new.cant < 0 and coalesce(new.pret, 0) >= 0) or (new.cant > 0 and new.pret < 0)
+             or new.tip_doc_initial in ('FactCI', 'FactCE')))
+  execute function o_doc_poz_credit_tratare();
+
+drop trigger if exists doc_poz_credit_tratare_modif on doc_poz;
+create constraint trigger doc_poz_credit_tratare_modif
+  after update of data_doc, tip_doc, nr_doc, scv, cant, pret, proc_tva, data_doc_initial, tip_doc_initial,
+                  nr_doc_initial, scv_initial on doc_poz
+  deferrable initially deferred
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE')
+        and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.cant, old.pret, old.proc_tva, old.data_doc_initial,
+             old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
+            is distinct from
+            (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.cant, new.pret, new.proc_tva, new.data_doc_initial,
+             new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
+  execute function o_doc_poz_credit_tratare();
+
+-- A client-invoice line's source lines written or pointed elsewhere: the
+-- line (what a line takes of each source changes no invoice it credits).
+create or replace function o_doc_poz_surse_credit_tratare() returns trigger
+language plpgsql as $$
+begin
+  perform o_fact_credit_tratare_verifica(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
+  return null;
+end $$;
+
+drop trigger if exists doc_poz_surse_credit_tratare on doc_poz_surse;
+create constraint trigger doc_poz_surse_credit_tratare
+  after insert or update of data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa
+  on doc_poz_surse
+  deferrable initially deferred
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE'))
+  execute function o_doc_poz_surse_credit_tratare();
+
+-- A client invoice's kind changed between reverse charge and another: its
+-- lines as credits, and the credits of its lines.
+create or replace function o_doc_credit_tratare() returns trigger
+language plpgsql as $$
+declare
+  p record;
+begin
+  for p in select x.scv from doc_poz x
+            where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
+              and x.tip_doc_initial is not null
+            order by x.scv
+  loop
+    perform o_fact_credit_tratare_verifica(new.data_doc, new.tip_doc, new.nr_doc, p.scv, false);
+  end loop;
+  perform o_fact_credit_tratare_credite(new.data_doc, new.tip_doc, new.nr_doc, null, false);
+  return null;
+end $$;
+
+drop trigger if exists doc_credit_tratare on doc;
+create constraint trigger doc_credit_tratare
+  after update of tip_doc_fel on doc
+  deferrable initially deferred
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE')
+        and o_fact_fel_taxare_inversa(old.tip_doc_fel) <> o_fact_fel_taxare_inversa(new.tip_doc_fel))
+  execute function o_doc_credit_tratare();
+
+-- The kind a return's red invoice pfact takes before the lines of the
+-- staged source lines (tmp_gen_fact_surse) are written: that of the
+-- invoices whose lines its returned lines credit, when either carries VAT
+-- (refused when they are of both treatments, or when the header would
+-- change treatment under other lines with VAT: its own, or the staged lines
+-- that credit nothing). The kind it had is kept for the undo. Returns the
+-- header as it is then.
+create or replace function o_gen_fact_retur_tratare_tva(pfact doc) returns doc
+language plpgsql as $$
+declare
+  vti o_doc_cheie;     -- the first reverse-charge invoice credited
+  vnu o_doc_cheie;     -- the first other one
+  vfel_nu text;        -- its kind
+  vtis o_doc_cheie[];
+  vnus o_doc_cheie[];
+  vfel text;
+  f doc;
+begin
+  if not exists (select from tmp_gen_fact_surse t where t.cant < 0) then
+    return pfact;
+  end if;
+  with c as (
+    select distinct b.data_doc, b.tip_doc, b.nr_doc, d.tip_doc_fel, o_fact_fel_taxare_inversa(d.tip_doc_fel) as ti
+      from tmp_gen_fact_surse t
+      join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
+     cross join lateral o_doc_poz_storno_linii(pfact.tip_doc, pfact.data_doc, pfact.nr_doc, null, t.cant, 0,
+                                               p.data_doc, p.tip_doc, p.nr_doc, p.scv) b
+      join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+      left join doc_poz bp on (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
+     where t.cant < 0 and p.tip_doc_initial = p.tip_doc and d.data_anulare is null
+       and (b.data_doc, b.tip_doc, b.nr_doc) <> (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)
+       and (coalesce(p.proc_tva, 0) > 0 or coalesce(bp.proc_tva, 0) > 0)
+  )
+  select array_agg(row(c.data_doc, c.tip_doc, c.nr_doc)::o_doc_cheie order by c.data_doc, c.tip_doc, c.nr_doc)
+           filter (where c.ti),
+         array_agg(row(c.data_doc, c.tip_doc, c.nr_doc)::o_doc_cheie order by c.data_doc, c.tip_doc, c.nr_doc)
+           filter (where not c.ti),
+         (array_agg(c.tip_doc_fel order by c.data_doc, c.tip_doc, c.nr_doc) filter (where not c.ti))[1]
+    into vtis, vnus, vfel_nu
+    from c;
+  vti := vtis[1];
+  vnu := vnus[1];
+  if vti.nr_doc is not null and vnu.nr_doc is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Returul storneaza factura %s, cu taxare inversa, si factura %s, fara taxare inversa: '
+                       'generati cate o factura in rosu pentru fiecare tratare a TVA!', o_doc_cheie_text(vti),
+                       o_doc_cheie_text(vnu)),
+      hint = 'Returnati marfa fiecarei facturi printr-un aviz de retur separat',
+      detail = format('factura in rosu %s %s %s', pfact.data_doc, pfact.tip_doc, pfact.nr_doc);
+  end if;
+  if (vti.nr_doc is null and vnu.nr_doc is null)
+     or (vti.nr_doc is not null) = o_fact_fel_taxare_inversa(pfact.tip_doc_fel) then
+    return pfact;
+  end if;
+  vfel := case when vti.nr_doc is not null then 'Taxare Inversa' else coalesce(vfel_nu, 'Intern') end;
+  if exists (select from doc_poz x
+              where (x.data_doc, x.tip_doc, x.nr_doc) = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)
+                and x.proc_tva > 0)
+     or exists (select from tmp_gen_fact_surse t
+                  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
+                 where p.proc_tva > 0 and not (t.cant < 0 and p.tip_doc_initial = p.tip_doc)) then
+    raise exception using errcode = 'QR001',
+      message = format('Returul storneaza factura %s, %s taxare inversa: factura %s are si alte pozitii cu TVA, '
+                       'nu ia tipul %s; generati returul intr-o factura noua!',
+                       o_doc_cheie_text(case when vti.nr_doc is not null then vti else vnu end),
+                       case when vti.nr_doc is not null then 'cu' else 'fara' end,
+                       o_doc_cheie_text(row(pfact.data_doc, pfact.tip_doc, pfact.nr_doc)::o_doc_cheie), vfel),
+      hint = 'O stornare ia tratarea TVA a facturii stornate',
+      detail = format('tip_doc_fel %s', coalesce(pfact.tip_doc_fel, '-'));
+  end if;
+  update doc_generare_antet m set tip_doc_fel = coalesce(pfact.tip_doc_fel, '')
+   where (m.data_doc, m.tip_doc, m.nr_doc) = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)
+     and m.tip_doc_fel is null;
+  update doc d set tip_doc_fel = vfel
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)
+  returning * into f;
+  return f;
+end $$;

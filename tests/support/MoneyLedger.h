@@ -70,7 +70,13 @@
 //  * a red invoice whose lines credit an invoice is linked only to an
 //    invoice whose lines it credits;
 //  * every billed line names a revenue account, its article's when the line
-//    has none (revenueAccountViolations).
+//    has none (revenueAccountViolations);
+//  * a credit gives back VAT exactly when the invoice it credits charged
+//    it: a valid client-invoice line of negative value naming a billed line
+//    of another valid client invoice (directly, through the note line it
+//    billed or a return of that note line, or among its source lines) is on
+//    an invoice of the kind "Taxare Inversa" exactly when that one is, while
+//    either line carries VAT.
 // Written in its own SQL over doc, doc_poz, doc_poz_surse, doc_poz_discount
 // and doc_dimin (the line values rounded as the invoice's total rounds
 // them), never through the database's count of the same, which it checks.
@@ -106,6 +112,68 @@ select 'decontare ' || tip_doc_fin || ' ' || nr_doc_fin || ' -> ' || tip_doc_com
   from v
  where a is not null and b is not null
    and (abs(a - b) > 0.01 * greatest(abs(a), abs(b)) or (m_fin = m_com and a <> b))
+)"));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+
+// Credits of another VAT treatment than the invoice whose line they credit
+// (see above): "credit <nr>/<scv> (<kind>) of <nr>/<scv> (<kind>)".
+inline QStringList creditTreatmentViolations(Connection& c) {
+    const Result r = c.exec(QStringLiteral(R"(
+with f as (
+  select d.data_doc, d.tip_doc, d.nr_doc, coalesce(d.tip_doc_fel, '') as fel
+    from doc d where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+), c as (
+  -- credit lines and each line they name: their *_initial, or each of their source lines
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.proc_tva, f.fel, n.d as n_data, n.t as n_tip, n.n as n_nr,
+         n.s as n_scv
+    from doc_poz x
+    join f on (f.data_doc, f.tip_doc, f.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+   cross join lateral (
+     select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial
+      where not exists (select from doc_poz_surse u where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                                                           = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
+     union all
+     select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa from doc_poz_surse u
+      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)) n(d, t, n, s)
+   where ((x.cant < 0 and coalesce(x.pret, 0) >= 0) or (x.cant > 0 and x.pret < 0)) and n.t is not null
+), t as (
+  -- a named return of a note line: the note line it returns
+  select c.*, coalesce(r.data_doc_initial, c.n_data) as s_data, coalesce(r.tip_doc_initial, c.n_tip) as s_tip,
+         coalesce(r.nr_doc_initial, c.n_nr) as s_nr, coalesce(r.scv_initial, c.n_scv) as s_scv
+    from c
+    left join doc_poz r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (c.n_data, c.n_tip, c.n_nr, c.n_scv)
+                       and r.cant < 0 and r.tip_doc = r.tip_doc_initial and r.tip_doc not in ('FactCI', 'FactCE')
+), b as (
+  -- the billed lines named: a client invoice's line itself, or the lines billed from the note line
+  select t.*, p.data_doc as b_data, p.tip_doc as b_tip, p.nr_doc as b_nr, p.scv as b_scv, p.proc_tva as b_tva
+    from t join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (t.s_data, t.s_tip, t.s_nr, t.s_scv)
+   where t.s_tip in ('FactCI', 'FactCE') and p.cant > 0 and coalesce(p.pret, 0) >= 0
+  union all
+  select t.*, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.proc_tva
+    from t join doc_poz p on (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
+                             = (t.s_data, t.s_tip, t.s_nr, t.s_scv)
+   where t.s_tip not in ('FactCI', 'FactCE') and p.tip_doc in ('FactCI', 'FactCE') and p.cant > 0
+     and coalesce(p.pret, 0) >= 0
+     and not exists (select from doc_poz_surse u where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                                                       = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+  union all
+  select t.*, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.proc_tva
+    from t join doc_poz_surse u on (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                                   = (t.s_data, t.s_tip, t.s_nr, t.s_scv)
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+   where t.s_tip not in ('FactCI', 'FactCE') and p.tip_doc in ('FactCI', 'FactCE') and p.cant > 0
+     and coalesce(p.pret, 0) >= 0
+)
+select distinct 'credit ' || b.nr_doc || '/' || b.scv || ' (' || b.fel || ') al ' || b.b_nr || '/' || b.b_scv
+       || ' (' || fb.fel || ')'
+  from b
+  join f fb on (fb.data_doc, fb.tip_doc, fb.nr_doc) = (b.b_data, b.b_tip, b.b_nr)
+ where (b.fel = 'Taxare Inversa') <> (fb.fel = 'Taxare Inversa')
+   and (coalesce(b.proc_tva, 0) > 0 or coalesce(b.b_tva, 0) > 0)
+   and (b.b_data, b.b_tip, b.b_nr) <> (b.data_doc, b.tip_doc, b.nr_doc)
 )"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
@@ -569,6 +637,7 @@ select 'factura ' || x.tip_doc || ' ' || x.nr_doc || ': rest ' || x.rest || ' di
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     out << settlementRateViolations(c);
+    out << creditTreatmentViolations(c);
     out << reversalViolations(c);
     out << revenueAccountViolations(c);
     return out;
