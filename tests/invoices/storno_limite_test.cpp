@@ -1664,7 +1664,11 @@ select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', '%5%1');
     }
 };
 
-TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
+// The table below is long: it runs in quarters, each in a database of its
+// own, every row keeping its key.
+class StornoDouaCoteSferturiTest : public StornoDouaCoteTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StornoDouaCoteSferturiTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
     struct Step {
         QString sql;
         const char* refusal; // "" accepted; %1 is the row
@@ -1794,9 +1798,10 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
     rows.push_back({"10 % on A's article group, C of A's VAT rate outside it: 4 of A back, then the red copy",
                     C::Group, N::One, "1149.5000", {{returAB("RA", 4, 0), ""}, {facturaRetur(), ""}, {copie(), ""}},
                     "-217.8000", "0", nullptr, nullptr, true});
-    int k = 0;
-    for (const Row& r : rows) {
-        const QString key = QStringLiteral("T%1").arg(++k);
+    const size_t n = rows.size() / 4, from = size_t(GetParam()) * n, to = GetParam() == 3 ? rows.size() : from + n;
+    for (size_t i = from; i < to; ++i) {
+        const Row& r = rows[i];
+        const QString key = QStringLiteral("T%1").arg(i + 1);
         SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(r.what), key).toStdString());
         notesAndInvoice(key, r.note, r.cmd, r.aCant, r.aPret, r.cInPlaceOfB);
         ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + key, "val_mon"), r.billed);
@@ -1828,6 +1833,8 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sferturi, StornoDouaCoteSferturiTest, ::testing::Range(0, 4));
 
 // A discount line spread over three lines of equal value (1 x 10 at 21 %
 // each, a discount line of 1.00 typed at 21 %: 1.21 with VAT): its shares
