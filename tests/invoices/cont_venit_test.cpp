@@ -155,6 +155,16 @@ TEST_F(ContVenitTest, EveryRoadThatWritesAnInvoiceBooksEachLineToBothAccounts) {
          "d.tip_doc = 'FactCI' and d.nr_doc = 'FCV10'",
          {"TVA CV Grupa: 4111.4111 / 4427.4427", "TVA CV Marfa: 4111.4111 / 4427.4427",
           "Venit CV Grupa: 4111.4111 / 708.708", "Venit CV Marfa: 4111.4111 / 707.707"}},
+        // the invoice's lines imported from a sheet
+        {"pozitii importate din foaie",
+         header.arg("FactCI", "FCV13", "Intern") +
+             "drop table if exists pg_temp.temp_importdocpozexcel;"
+             "create temp table temp_importdocpozexcel (articol text, cant text, pret text);"
+             "insert into temp_importdocpozexcel values ('CV Grupa', '1', '20'), ('CV Marfa', '3', '10');"
+             "select o_import_doc_poz_from_excel('QIR', '2026-11-10', 'FactCI', 'FCV13');",
+         "d.tip_doc = 'FactCI' and d.nr_doc = 'FCV13'",
+         {"TVA CV Grupa: 4111.4111 / 4427.4427", "TVA CV Marfa: 4111.4111 / 4427.4427",
+          "Venit CV Grupa: 4111.4111 / 708.708", "Venit CV Marfa: 4111.4111 / 707.707"}},
         // a contract's lines typed with the article alone, the invoice generated from its rest
         {"contract, factura din contract",
          "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) values "
@@ -226,7 +236,7 @@ TEST_F(ContVenitTest, ALineSavedWithoutARevenueAccountTakesItsArticles) {
 // accounting group's sales account, on a typed line and on every road (the
 // roads above); one with neither leaves the line without, and its revenue
 // row says so instead of passing as revenue; typing the account on the line
-// mends the row.
+// mends the row; an order's generated discount line takes its group's.
 TEST_F(ContVenitTest, AnArticleWithoutARevenueAccountGivesItsGroupsElseTheNoteSaysSo) {
     ASSERT_EQ(run("insert into articol (articol, um, proc_tva) values ('CV Fara Cont', 'BUC', 21) on conflict do "
                   "nothing;"
@@ -256,6 +266,20 @@ TEST_F(ContVenitTest, AnArticleWithoutARevenueAccountGivesItsGroupsElseTheNoteSa
                           "a.articol) i where a.articol in ('CV Grupa', 'CV Fara Cont', 'CV Marfa')")
                   .asString(),
               "CV Fara Cont -, CV Grupa 708.708, CV Marfa 707.707");
+    // an order's discount line takes its article's group's account as the generation writes it
+    ASSERT_EQ(run("insert into articol (articol, um, proc_tva, gr_art_contare, da_nu_stocabil) values ('-Discount', "
+                  "'-', 21, 'CV Grup', false) on conflict do nothing;"
+                  "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) values "
+                  "('2026-11-10', 'Cmd_C', 'CCV2', 'QIR', 'QIR', 'Client CV', 'Lei', 1);"
+                  "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                  "('2026-11-10', 'Cmd_C', 'CCV2', 'CV Marfa', 'BUC', 2, 10, 21);"
+                  "select o_cmdc_discount_pozitie_separata('2026-11-10', 'Cmd_C', 'CCV2', 10, 'QIR');"),
+              QString());
+    EXPECT_EQ(db().scalar("select string_agg(articol || ' ' || trim_scale(cant * pret) || ' ' || coalesce(conts_venit "
+                          "|| '.' || conta_venit, '-'), ', ' order by scv) from doc_poz where tip_doc = 'Cmd_C' and "
+                          "nr_doc = 'CCV2'")
+                  .asString(),
+              "CV Marfa 20 -, -Discount -2 708.708");
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
