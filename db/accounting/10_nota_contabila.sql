@@ -12,7 +12,11 @@
 --
 -- Entries of a document that is not cancelled (data_anulare null):
 --  * revenue: document account (the client) against the line's revenue
---    account (conts_venit, conta_venit);
+--    account (conts_venit, conta_venit), which a billed line takes at save
+--    from its article, else from the article's accounting group
+--    (o_articol_linie_implicit); a line that still has none (an article
+--    with neither) is given as "Lipsa cont de venit: <article>" with no
+--    credit account, for the operator to type it on the line;
 --  * advance lines (da_nu_avans): document account against the advance
 --    account instead of revenue: the header's pair (conts_avans,
 --    conta_avans), else the posting rule's of the kind and currency; their
@@ -79,7 +83,10 @@ with d as not materialized (
 select data_doc, tip_doc, nr_doc, conts_doc, conta_doc,
        case when da_nu_avans then conts_avans else conts_venit end as conts_coresp,
        case when da_nu_avans then conta_avans else conta_venit end as conta_coresp,
-       val_lei as val_poz_lei, case when da_nu_avans then 'Avans ' else 'Venit ' end || articol as explicatie,
+       val_lei as val_poz_lei,
+       case when da_nu_avans then 'Avans '
+            when nullif(conts_venit, '') is null then 'Lipsa cont de venit: '
+            else 'Venit ' end || articol as explicatie,
        partener, eu_punct_lucru
   from poz where val_lei <> 0
 union all

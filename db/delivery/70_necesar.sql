@@ -150,7 +150,7 @@ begin
          coalesce((select max(p.scv) from doc_poz p
                     where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)), 0)
            + row_number() over (order by x.articol, x.cheie),
-         x.articol, a.um, x.cant, coalesce(a.pret_vanz_lei, 0), a.proc_tva
+         x.articol, i.um, x.cant, coalesce(a.pret_vanz_lei, 0), i.proc_tva
     from (select t.articol, min(t.cheie) as cheie,
                  sum(t.cant_propus) - coalesce((select sum(p.cant) from doc_poz p
                                                  where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
@@ -159,6 +159,7 @@ begin
            where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0
            group by t.articol) x
     join articol a on a.articol = x.articol
+   cross join lateral o_articol_linie_implicit(x.articol) i
    where x.cant > 0
    order by x.articol, x.cheie;
   get diagnostics vn = row_count;

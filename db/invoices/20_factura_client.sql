@@ -286,13 +286,14 @@ begin
   select coalesce(max(p.scv), 0) + 1 into vscv from doc_poz p
    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
   return query
-  select pp.nr, vscv, a.articol, a.detaliu_articol, a.um,
+  select pp.nr, vscv, a.articol, i.detaliu_articol, i.um,
          case when coalesce(vmoneda, 'Lei') = 'Lei' then pp.pret_baza
               else o_round_half_even(pp.pret_baza * vcurs, 4) end,
-         coalesce(pp.pret, 0), a.proc_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
-         a.da_nu_avans, pp.discount, pp.politica, a.gr_art_contare
+         coalesce(pp.pret, 0), i.proc_tva, i.conts_venit, i.conta_venit, i.conts, i.conta,
+         i.da_nu_avans, pp.discount, pp.politica, a.gr_art_contare
     from o_pret_politica_linii(particole, pnr_um_ambalare, ppartener, pdata_doc, vmoneda, vcurs) pp
-    join articol a on a.articol = pp.articol;
+    join articol a on a.articol = pp.articol
+   cross join lateral o_articol_linie_implicit(a.articol) i;
 end $$;
 
 -- The price of one line of a document by the partner's policy, with the
@@ -392,8 +393,9 @@ declare
 begin
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
                        politica_pret_init, detaliu_articol)
-  values (pdata_doc, ptip_doc, pnr_doc, pa.articol, pa.um, case when pval > 0 then -1 else 1 end, abs(pval), pproc_tva,
-          pa.conts_venit, pa.conta_venit, pmarcaj, pdetaliu)
+  select pdata_doc, ptip_doc, pnr_doc, pa.articol, i.um, case when pval > 0 then -1 else 1 end, abs(pval), pproc_tva,
+         i.conts_venit, i.conta_venit, pmarcaj, pdetaliu
+    from (select) z left join lateral o_articol_linie_implicit(pa.articol) i on true
   returning scv into vscv;
   if ptinte is not null then
     perform o_doc_discount_inregistreaza(pdata_doc, ptip_doc, pnr_doc, vscv, ptinte);

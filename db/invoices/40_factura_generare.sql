@@ -772,7 +772,7 @@ begin
   select pdata_doc, ptip_doc, pnr_doc, c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.articol, c.detaliu_articol,
          coalesce(c.um, a.um), c.cant,
          o_gen_fact_pret(c.pret, 'Lei', 1, f.moneda, f.curs), c.proc_tva, c.conts_venit, c.conta_venit
-    from view_service_componente_pret c join articol a on a.articol = c.articol
+    from view_service_componente_pret c cross join lateral o_articol_linie_implicit(c.articol) a
    where c.data_doc = pdata_sursa and c.tip_doc = ptip_sursa and c.nr_doc = pnr_sursa
      and c.da_nu_facturare and coalesce(c.cant_component, 0) <> 0
    order by c.scv, c.da_nu_operatie, c.scv_component, c.doc_poz_component_id;
@@ -865,9 +865,9 @@ begin
   select pdata_doc, ptip_doc, pnr_doc, row_number() over (order by r.scv), r.data_doc, r.tip_doc, r.nr_doc, r.scv,
          r.articol, r.cant, coalesce(r.um, a.um), x.pret, coalesce(r.proc_tva, a.proc_tva), x.pret_lei, x.pret_lei,
          coalesce(r.conts_venit, a.conts_venit), coalesce(r.conta_venit, a.conta_venit),
-         coalesce(r.conts_chelt, a.conts_chelt), coalesce(r.conta_chelt, a.conta_chelt)
+         coalesce(r.conts_chelt, a.conts), coalesce(r.conta_chelt, a.conta)
     from view_rest_de_facturat r
-    join articol a on a.articol = r.articol
+   cross join lateral o_articol_linie_implicit(r.articol) a
    cross join lateral o_gen_fact_pret_contract(coalesce(r.pret, 1), c, f) x
    where r.data_doc = c.data_doc and r.tip_doc = c.tip_doc and r.nr_doc = c.nr_doc
    order by r.scv;
@@ -960,15 +960,16 @@ begin
   f := o_fact_gen_inceput(pdatadoc, ptipdoc, pnrdoc, 'gen_sgr');
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, proc_tva,
                        conts_venit, conta_venit, politica_pret_init)
-  select pdatadoc, ptipdoc, pnrdoc, g.articol, g.detaliu_articol, g.um, x.cant,
-         o_gen_fact_pret(coalesce(g.pret_vanz_lei, 0), 'Lei', 1, f.moneda, f.curs), coalesce(g.proc_tva, 0),
-         g.conts_venit, g.conta_venit, 'gen_sgr'
+  select pdatadoc, ptipdoc, pnrdoc, g.articol, i.detaliu_articol, i.um, x.cant,
+         o_gen_fact_pret(coalesce(g.pret_vanz_lei, 0), 'Lei', 1, f.moneda, f.curs), coalesce(i.proc_tva, 0),
+         i.conts_venit, i.conta_venit, 'gen_sgr'
     from (select a.articol_gar_sgr, sum(p.cant * coalesce(a.nr_articole_gar_sgr, 1)) as cant
             from doc_poz p join articol a on a.articol = p.articol
            where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
              and a.articol_gar_sgr is not null
            group by a.articol_gar_sgr) x
     join articol g on g.articol = x.articol_gar_sgr
+   cross join lateral o_articol_linie_implicit(g.articol) i
    where x.cant <> 0
    order by g.articol;
   return true;
@@ -1082,20 +1083,20 @@ begin
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                        pret_fara_adaos_lei_init, politica_pret_init, proc_discount_init, proc_tva, tip_tratare_tva,
                        conts_venit, conta_venit, conts, conta, gr_chelt_ven_postc, lot, loc, com_int)
-  select pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(t.detaliu_articol, a.detaliu_articol), a.um,
+  select pdatadoc, ptipdoc, pnrdoc, t.articol, coalesce(t.detaliu_articol, a.detaliu_articol), a.um,
          t.vcant,
          coalesce(t.vpret, pp.pret_vanz_lei, 0),
          coalesce(t.vpret, pp.pret_vanz_lei),
          case when t.vpret is null then pp.cant end,
          case when t.vpret is null then pp.politica end,
          case when t.vpret is null then pp.discount end,
-         a.proc_tva, a.tip_tratare_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
+         a.proc_tva, a.tip_tratare_tva, a.conts_venit, a.conta_venit, a.conts, a.conta,
          a.gr_chelt_ven_postc, t.lot, coalesce(t.loc, d.loc), coalesce(t.com_int, d.com_int)
     -- every cell checked above: the numbers read as o_import_celula reads them
     from (select t.*, o_import_numar(t.cant) as vcant, o_import_numar(t.pret) as vpret,
                  row_number() over (order by t.rand) as nr
             from tmp_import_fact t) t
-    join articol a on a.articol = t.articol
+   cross join lateral o_articol_linie_implicit(t.articol) a
     -- the rows without a price priced together by the partner's policy
     left join o_pos_proceseaza_pret_linii(
                 (select array_agg(case when x.pret is null then x.articol end order by x.rand) from tmp_import_fact x),
@@ -1234,15 +1235,16 @@ begin
          t.com_int, t.nr_obiect, t.lot, t.gr_chelt_ven_postc,
          case when x.anticipat then x.luna else t.data_incep end,
          case when x.anticipat then (x.luna + interval '1 month' - interval '2 days')::date else t.data_sf end,
-         a.um,
-         case when ptip_doc = 'AVZ_C' then 0 else a.proc_tva end,
-         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conts_chelt end,
-         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conta_chelt end,
-         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conts_venit end,
-         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conta_venit end,
-         case when ptip_doc = 'AVZ_C' then null else a.tip_tratare_tva end
+         i.um,
+         case when ptip_doc = 'AVZ_C' then 0 else i.proc_tva end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else i.conts end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else i.conta end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else i.conts_venit end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else i.conta_venit end,
+         case when ptip_doc = 'AVZ_C' then null else i.tip_tratare_tva end
     from tmp_clipboard t
     join articol a on a.articol = t.articol
+   cross join lateral o_articol_linie_implicit(a.articol) i
    cross join lateral (select ptip_doc <> 'AVZ_C' and a.da_nu_serviciu_anticipat and t.data_incep is null as anticipat,
                               date_trunc('month', pdata_doc + 31)::date as luna) x
    order by t.n;
@@ -1394,12 +1396,12 @@ begin
          p.articol, p.detaliu_articol, coalesce(p.um, a.um), x.cant, y.pret, coalesce(p.proc_tva, a.proc_tva),
          y.pret_lei, y.pret_lei,
          coalesce(p.conts_venit, a.conts_venit), coalesce(p.conta_venit, a.conta_venit),
-         coalesce(p.conts, a.conts_chelt), coalesce(p.conta, a.conta_chelt), coalesce(p.loc, c.loc),
+         coalesce(p.conts, a.conts), coalesce(p.conta, a.conta), coalesce(p.loc, c.loc),
          coalesce(p.com_int, c.com_int),
          case when vperiodic then vluna else p.data_incep end,
          case when vperiodic then (vluna + interval '1 month' - interval '1 day')::date else p.data_sf end
     from doc_poz p
-    join articol a on a.articol = p.articol
+   cross join lateral o_articol_linie_implicit(p.articol) a
     left join view_doc_poz_facturat v on v.data_doc_initial = p.data_doc and v.tip_doc_initial = p.tip_doc
                                      and v.nr_doc_initial = p.nr_doc and v.scv_initial = p.scv
    cross join lateral (select case when vperiodic then coalesce(p.cant, 0)

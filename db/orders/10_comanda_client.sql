@@ -656,12 +656,12 @@ begin
               else o_round_half_even(p.pret * vcurs_baza / vcurs, 4) end,
          coalesce(p.proc_tva, 0), p.proc_tva_inclus, p.tip_tratare_tva, p.proc_discont_emitent,
          p.pret_vanz_lei_initial, p.proc_discount_init, p.politica_pret_init, coalesce(p.loc, b.loc),
-         coalesce(p.com_int, b.com_int), p.gr_chelt_ven_postc, coalesce(p.conts, a.conts_chelt),
-         coalesce(p.conta, a.conta_chelt), coalesce(p.conts_venit, a.conts_venit),
+         coalesce(p.com_int, b.com_int), p.gr_chelt_ven_postc, coalesce(p.conts, a.conts),
+         coalesce(p.conta, a.conta), coalesce(p.conts_venit, a.conts_venit),
          coalesce(p.conta_venit, a.conta_venit), p.locatie_livrare, case when vnp then b.magazie_sursa end
     from tmp_doc_baza_rest x
     join doc_poz p on p.data_doc = b.data_doc and p.tip_doc = b.tip_doc and p.nr_doc = b.nr_doc and p.scv = x.scv
-    left join articol a on a.articol = p.articol
+    left join lateral o_articol_linie_implicit(p.articol) a on true
    order by p.scv;
   get diagnostics n = row_count;
   drop table tmp_doc_baza_rest;
@@ -958,6 +958,7 @@ declare
   vdiscount numeric;
   vpolitica text;
   a articol;
+  i record;
 begin
   select * into o from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
   if not found then
@@ -972,6 +973,7 @@ begin
     vpret := o_import_celula(r.rand, 'pret', r.pret, 'numar')::numeric;
     vdiscount := null;
     vpolitica := null;
+    select * into i from o_articol_linie_implicit(a.articol);
     if vpret is null then
       select nullif(x.pret_vanz_lei, 0), x.discount, x.politica into vpret, vdiscount, vpolitica
         from o_pos_proceseaza_pret('', a.articol, o.partener, o.eu_punct_lucru, o.data_doc, o.nr_doc, o.tip_doc,
@@ -980,10 +982,10 @@ begin
     insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                          proc_tva, proc_discount_init, politica_pret_init, locatie_livrare, conts_venit, conta_venit)
     values (pdatadoc, ptipdoc, pnrdoc, a.articol,
-            coalesce(o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'), a.detaliu_articol),
-            a.um, vcant, vpret, vpret, a.proc_tva, vdiscount, vpolitica,
+            coalesce(o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'), i.detaliu_articol),
+            i.um, vcant, vpret, vpret, i.proc_tva, vdiscount, vpolitica,
             o_import_text(r.rand, 'locatie_livrare', r.locatie_livrare, 'locatie_livrare'),
-            a.conts_venit, a.conta_venit);
+            i.conts_venit, i.conta_venit);
     n := n + 1;
   end loop;
   if n = 0 then

@@ -127,6 +127,7 @@ declare
   v_ean text;
   v_cod text;
   v_articol articol;
+  v_linie record;
   v_cant numeric;
   v_pret numeric;
   v_lines jsonb := '[]';
@@ -182,9 +183,10 @@ begin
       select pa.pret_la_client into v_pret from partener_articol pa
        where pa.partener = v_partener and pa.articol = v_articol.articol and pa.moneda = 'Lei';
     end if;
-    v_lines := v_lines || jsonb_build_object('articol', v_articol.articol, 'um', v_articol.um, 'cant', v_cant,
+    select * into v_linie from o_articol_linie_implicit(v_articol.articol);
+    v_lines := v_lines || jsonb_build_object('articol', v_articol.articol, 'um', v_linie.um, 'cant', v_cant,
                                              'pret', coalesce(v_pret, v_articol.pret_vanz_lei, 0),
-                                             'proc_tva', v_articol.proc_tva,
+                                             'proc_tva', v_linie.proc_tva,
                                              'detaliu', o_edi_xml_text(v_line, '/Line-Item/ItemDescription'));
   end loop;
   if v_i = 0 then

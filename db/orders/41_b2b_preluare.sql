@@ -88,9 +88,9 @@ begin
   returning data_doc, tip_doc, nr_doc into pdatadoc, ptipdoc, pnrdoc;
   for v in select * from jsonb_array_elements(plines) loop
     insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva)
-    select pdatadoc, ptipdoc, pnrdoc, a.articol, a.um, (v->>'cant')::numeric,
-           coalesce((v->>'pret')::numeric, o_b2b_pret(ppartener, a.articol)), a.proc_tva
-      from articol a where a.articol = v->>'articol';
+    select pdatadoc, ptipdoc, pnrdoc, v->>'articol', a.um, (v->>'cant')::numeric,
+           coalesce((v->>'pret')::numeric, o_b2b_pret(ppartener, v->>'articol')), a.proc_tva
+      from o_articol_linie_implicit(v->>'articol') a;
   end loop;
 end $$;
 

@@ -45,7 +45,7 @@ returns boolean
 language plpgsql as $$
 declare
   d doc;
-  a articol;
+  a record;
   v numeric;
   vproc_tva numeric;
 begin
@@ -62,7 +62,7 @@ begin
          and coalesce(p.politica_pret_init, '') not like 'gen\_%') > 1 then
     return o_gen_discount_poz_separate(pdata_doc, ptip_doc, pnr_doc, pdiscount, puser);
   end if;
-  select * into a from articol where articol = '-Discount';
+  select * into a from o_articol_linie_implicit('-Discount');
   if not found then
     raise exception using errcode = 'QR001', message = 'Construiti pozitie factura cu "-Discount" din nomenclator ';
   end if;
@@ -71,7 +71,7 @@ begin
      and coalesce(p.politica_pret_init, '') not like 'gen\_%';
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
                        politica_pret_init, detaliu_articol)
-  values (pdata_doc, ptip_doc, pnr_doc, a.articol, '-', -1, v, coalesce(vproc_tva, a.proc_tva), a.conts_venit,
+  values (pdata_doc, ptip_doc, pnr_doc, '-Discount', '-', -1, v, coalesce(vproc_tva, a.proc_tva), a.conts_venit,
           a.conta_venit, 'gen_disc',
           format('Discount %s%%', trim_scale(pdiscount)));
   update doc set proc_discount_aplicat = pdiscount, ultima_modif_emitent = coalesce(puser, ultima_modif_emitent)

@@ -152,14 +152,16 @@ end $$;
 
 -- The components of repair lines as they are priced: the quantity and unit
 -- of the article (labour converted from minutes), the sale price and VAT
--- rate of the article.
+-- rate of the article, the revenue account it gives a line
+-- (o_articol_linie_implicit).
 create or replace view view_service_componente_pret as
 select c.doc_poz_component_id, c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.scv_component, c.articol,
        c.detaliu_articol, c.da_nu_facturare, a.da_nu_operatie, c.cant as cant_component,
        case when a.da_nu_operatie then a.um else c.um end as um,
        o_service_cant_pret(c.cant, c.articol) as cant,
-       coalesce(a.pret_vanz_lei, 0) as pret, coalesce(a.proc_tva, 0) as proc_tva, a.conts_venit, a.conta_venit
-  from doc_poz_component c join articol a on a.articol = c.articol;
+       coalesce(a.pret_vanz_lei, 0) as pret, coalesce(a.proc_tva, 0) as proc_tva, i.conts_venit, i.conta_venit
+  from doc_poz_component c join articol a on a.articol = c.articol
+  cross join lateral o_articol_linie_implicit(c.articol) i;
 
 -- Serial numbers of units: the entry line that brought a unit in, the exit
 -- line that took it out, and its warranties.

@@ -99,9 +99,12 @@ const QString kNextExportInvoiceNumber =
 const QString kPartnerArticlePrice = QStringLiteral("select pret_la_client from partener_articol "
                                                     "where partener = :p and articol = :a and moneda = :m");
 const QString kArticleListPrice = QStringLiteral("select pret_vanz_lei from articol where articol = :a");
+// the discount article of a VAT rate, with what it gives a line (o_articol_linie_implicit)
 const QString kDiscountArticle =
-    QStringLiteral("select * from articol where da_nu_discount and proc_tva = :proc_tva and "
-                   "not discontinued and not da_nu_discount_off_invoice order by articol limit 1");
+    QStringLiteral("select a.articol, i.proc_tva, i.um, i.conts_venit, i.conta_venit from articol a "
+                   "cross join lateral o_articol_linie_implicit(a.articol) i where a.da_nu_discount and "
+                   "a.proc_tva = :proc_tva and not a.discontinued and not a.da_nu_discount_off_invoice "
+                   "order by a.articol limit 1");
 const QString kGeneratedFromDeliveryNotes =
     QStringLiteral("select exists (select from doc_creare where data_doc = :d and tip_doc = :t and nr_doc = :n "
                    "and tip_doc_sursa = 'AVZ_C')");

@@ -75,7 +75,8 @@ public:
     Value partnerArticlePrice(const Value& partner, const Value& article, const Value& currency);
     // The article's list price.
     Value articleListPrice(const Value& article);
-    // The first discount article (not off-invoice) of the VAT rate: its row, none when empty.
+    // The first discount article (not off-invoice) of the VAT rate: articol, and proc_tva, um, conts_venit,
+    // conta_venit as it gives them to a line (o_articol_linie_implicit); none when empty.
     Result discountArticle(const Value& vatRate);
 
     // Whether the invoice was generated from delivery notes (AVZ_C).

@@ -69,8 +69,9 @@
 //    up to it exactly;
 //  * a red invoice whose lines credit an invoice is linked only to an
 //    invoice whose lines it credits;
-//  * every billed line names a revenue account, its article's when the line
-//    has none (revenueAccountViolations);
+//  * every billed line names a revenue account, its article's (else its
+//    article's accounting group's sales account) when the line has none
+//    (revenueAccountViolations);
 //  * a credit gives back VAT exactly when the invoice it credits charged
 //    it: a valid client-invoice line of negative value naming a billed line
 //    of another valid client invoice (directly, through the note line it
@@ -538,20 +539,29 @@ select 'factura ' || d.tip_doc || ' ' || d.nr_doc || ' pozitia de discount ' || 
 
 // A billed line (of a client invoice not cancelled; an advance line is
 // credited to the advance account instead) that names no revenue account
-// while its article has one: the revenue row of its accounting note would
-// credit nothing. Read from doc_poz and articol alone.
+// while its article has one, or, when the article has none, while the
+// article's accounting group has a sales account: the revenue row of its
+// accounting note would credit nothing. Read from doc_poz, articol and
+// gr_art_contare alone.
 inline QStringList revenueAccountViolations(Connection& c) {
     const Result r = c.exec(QStringLiteral(R"(
-select 'factura ' || d.tip_doc || ' ' || d.nr_doc || ' pozitia ' || p.scv || ' (' || p.articol
-       || '): fara cont de venit, articolul are ' || a.conts_venit || coalesce(' ' || a.conta_venit, '')
-  from doc d
-  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
-  join articol a on a.articol = p.articol
- where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null and not coalesce(p.da_nu_avans, false)
-   and a.conts_venit is not null
-   and (nullif(btrim(p.conts_venit), '') is null
-        or (nullif(btrim(p.conta_venit), '') is null and a.conta_venit is not null))
- order by d.data_doc, d.nr_doc, p.scv)"));
+with x as (
+  select d.data_doc, d.tip_doc, d.nr_doc, p.scv, p.articol, p.conts_venit, p.conta_venit,
+         case when a.conts_venit is not null then a.conts_venit else g.conts_vanz end as a_conts,
+         case when a.conts_venit is not null then a.conta_venit else g.conta_vanz end as a_conta
+    from doc d
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+    join articol a on a.articol = p.articol
+    left join gr_art_contare g on g.gr_art_contare = a.gr_art_contare
+   where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null and not coalesce(p.da_nu_avans, false)
+)
+select 'factura ' || tip_doc || ' ' || nr_doc || ' pozitia ' || scv || ' (' || articol
+       || '): fara cont de venit, articolul are ' || a_conts || coalesce(' ' || a_conta, '')
+  from x
+ where a_conts is not null
+   and (nullif(btrim(conts_venit), '') is null
+        or (nullif(btrim(conta_venit), '') is null and a_conta is not null))
+ order by data_doc, nr_doc, scv)"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     return out;
