@@ -1714,6 +1714,42 @@ begin
   end if;
 end $$;
 
+-- pk pieces written as two credit lines, pk - pk2 and pk2 pieces, worth
+-- together exactly ptinta in what the client owes (with VAT; without it when
+-- pfara_tva): the split piece near its share, a cent up or down at each of
+-- pincercari tries, the rest at a price of at most pzecimale decimals; no
+-- row when none lands.
+create function o_fact_credit_doua_linii(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean,
+                                         pk2 numeric, pincercari integer, pzecimale integer)
+returns table (cant numeric, pret numeric)
+language plpgsql immutable as $$
+#variable_conflict use_variable
+declare
+  vfel text := case when pfara_tva then 'Taxare Inversa' end;
+  vk1 numeric := pk - pk2;
+  vp numeric;
+  vp2 numeric;
+  vv2 numeric;
+  vd integer;
+begin
+  for vd in select g from generate_series(0, pincercari) g loop
+    vv2 := round(ptinta * pk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
+           + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
+    continue when vv2 <= 0;
+    vp2 := round(vv2 / pk2, 6);
+    continue when o_fact_poz_datorat(vfel, pk2, vp2, pproc_tva) >= ptinta;
+    vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(vfel, pk2, vp2, pproc_tva), pproc_tva, pfara_tva,
+                             true, null, pzecimale);
+    if vp is not null then
+      cant := vk1; pret := vp;
+      return next;
+      cant := pk2; pret := vp2;
+      return next;
+      return;
+    end if;
+  end loop;
+end $$;
+
 -- The credit lines of pk pieces worth exactly ptinta in what the client owes
 -- (with VAT at pproc_tva; without it, pfara_tva, on a reverse-charge
 -- invoice), each line's value and VAT rounded as an invoice's lines are: one
@@ -1738,8 +1774,6 @@ declare
   vk1 numeric;
   vp numeric;
   vp2 numeric;
-  vv2 numeric;
-  vd integer;
 begin
   if coalesce(pk, 0) <= 0 or ptinta is null then
     return;
@@ -1774,22 +1808,10 @@ begin
     -- the rest at a price of at most 4 decimals: only where a step of its last decimal moves their value by
     -- no more than a cent (at most 100 pieces), a few tries of the split piece
     if vk1 > 0 and vk2 > 0 and vk1 <= 100 then
-      for vd in select g from generate_series(0, 10) g loop
-        vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
-               + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
-        continue when vv2 <= 0;
-        vp2 := round(vv2 / vk2, 6);
-        continue when o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva) >= ptinta;
-        vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva), pproc_tva, pfara_tva,
-                                 true, null, 4);
-        if vp is not null then
-          cant := vk1; pret := vp;
-          return next;
-          cant := vk2; pret := vp2;
-          return next;
-          return;
-        end if;
-      end loop;
+      return query select * from o_fact_credit_doua_linii(pk, ptinta, pproc_tva, pfara_tva, vk2, 10, 4);
+      if found then
+        return;
+      end if;
     end if;
   end if;
   -- no plain price lands: one line at 6 decimals, else split so
@@ -1800,23 +1822,10 @@ begin
     return;
   end if;
   if psplit and vk1 > 0 and vk2 > 0 then
-    for vd in select g from generate_series(0, 40) g loop
-      -- the split piece near its share, a cent up or down at each try
-      vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
-             + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
-      continue when vv2 <= 0;
-      vp2 := round(vv2 / vk2, 6);
-      continue when o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva) >= ptinta;
-      vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(vfel, vk2, vp2, pproc_tva), pproc_tva, pfara_tva,
-                               true, null, 6);
-      if vp is not null then
-        cant := vk1; pret := vp;
-        return next;
-        cant := vk2; pret := vp2;
-        return next;
-        return;
-      end if;
-    end loop;
+    return query select * from o_fact_credit_doua_linii(pk, ptinta, pproc_tva, pfara_tva, vk2, 40, 6);
+    if found then
+      return;
+    end if;
   end if;
   cant := pk; pret := coalesce(vp, o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, false));
   return next;
