@@ -410,13 +410,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
     const ef::Factura acasa = ef::citeste(db(), QDate(2026, 12, 2), "FactCI", "EF000006");
     xmls.insert("EF000006.xml", ef::xml(acasa));
     EXPECT_EQ(chk::Doc(xmls["EF000006.xml"]).value("//cac:TaxSubtotal/cac:TaxCategory/cbc:ID"), "E");
-    const QMap<QString, QStringList> broken = chk::officialFatalRules(xmls);
-    EXPECT_FALSE(broken.contains("saxon")) << broken.value("saxon").join("\n").toStdString();
-    for (auto it = xmls.begin(); it != xmls.end(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        ASSERT_TRUE(broken.contains(it.key()));
-        EXPECT_EQ(broken[it.key()], QStringList());
-    }
+    EXPECT_EQ(chk::officialFatalRulesOfAll(xmls), QStringList());
 }
 
 TEST_F(EFacturaDbTest, AnInvoiceLackingDataGetsTheListAndTheLinesUnitCodeFromTheTable) {

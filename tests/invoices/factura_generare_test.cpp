@@ -1659,13 +1659,7 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda,
     ASSERT_EQ(ef::ceLipseste(typed), QStringList());
     EXPECT_EQ(references(ef::xml(typed)), QStringList{"F0@2026-11-01"});
     // the published rules themselves
-    const QMap<QString, QStringList> broken = chk::officialFatalRules(xmls);
-    EXPECT_FALSE(broken.contains("saxon")) << broken.value("saxon").join("\n").toStdString();
-    for (auto it = xmls.begin(); it != xmls.end(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        ASSERT_TRUE(broken.contains(it.key()));
-        EXPECT_EQ(broken[it.key()], QStringList());
-    }
+    EXPECT_EQ(chk::officialFatalRulesOfAll(xmls), QStringList());
 }
 
 // A note whose two lines two invoices billed (the first invoice kept one

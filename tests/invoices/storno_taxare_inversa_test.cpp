@@ -212,13 +212,7 @@ TEST_F(StornoTaxareInversaTest, TheReturnsRedInvoiceTakesTheKindOfTheInvoiceWhos
         EXPECT_EQ(fel("2026-11-07", red), c.fel);
         EXPECT_EQ(owed("2026-11-07", red), c.owed);
     }
-    const QMap<QString, QStringList> broken = chk::officialFatalRules(xmls);
-    EXPECT_FALSE(broken.contains("saxon")) << broken.value("saxon").join("\n").toStdString();
-    for (auto it = xmls.begin(); it != xmls.end(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        ASSERT_TRUE(broken.contains(it.key()));
-        EXPECT_EQ(broken[it.key()], QStringList());
-    }
+    EXPECT_EQ(chk::officialFatalRulesOfAll(xmls), QStringList());
 }
 
 // The reverse-charge invoice of 10 x 100 credited in full: the return of 3

@@ -538,4 +538,22 @@ inline QMap<QString, QStringList> officialFatalRules(const QMap<QString, QByteAr
     return out;
 }
 
+// Every fatal rule any of `documents` breaks, as "name: ID: text"; a
+// document without its report as "name: no report", a processor that cannot
+// be run as "saxon: ..." (empty: every document passes them all).
+inline QStringList officialFatalRulesOfAll(const QMap<QString, QByteArray>& documents) {
+    const QMap<QString, QStringList> broken = officialFatalRules(documents);
+    QStringList out;
+    if (broken.contains(QStringLiteral("saxon")))
+        out << QStringLiteral("saxon: ") + broken.value(QStringLiteral("saxon")).join(QStringLiteral("; "));
+    for (auto it = documents.begin(); it != documents.end(); ++it) {
+        if (!broken.contains(it.key())) {
+            out << it.key() + QStringLiteral(": no report");
+            continue;
+        }
+        for (const QString& r : broken[it.key()]) out << it.key() + QStringLiteral(": ") + r;
+    }
+    return out;
+}
+
 } // namespace qir::test::einvoice
