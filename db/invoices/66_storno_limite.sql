@@ -720,6 +720,11 @@ $$;
 --                                  and with VAT)
 --   cant_stornata, val_stornata,   what its credits reverse: its own (naming
 --   val_tva_stornata                it) and its share of its source lines'
+--                                  (a source line's credits fill the lines
+--                                  billed from it in order, each up to what
+--                                  it has left: those of the invoices a red
+--                                  invoice crediting it is linked to first,
+--                                  doc_dimin, then key order)
 --   cant_directa, val_directa      its own alone
 --   prin                           the documents that credited it, oldest
 --                                  first
@@ -1919,7 +1924,9 @@ end $$;
 -- it has left; the return's earlier lines of the same note line come first
 -- (what the red invoice's lines written for them took, once they are).
 -- The note line billed by several lines: the first (key order) with value
--- left. In the billed invoice's currency (moneda, curs), with its VAT rate
+-- left, and pieces beyond what it has left on the next lines (key order,
+-- each its share of what it has left, its last pieces exactly that), as
+-- the count (o_fact_stornare) fills them. In the billed invoice's currency (moneda, curs), with its VAT rate
 -- and whether its client owes VAT (fara_tva: reverse charge). No row when no
 -- valid client invoice billed the returned line. The billed lines' counts
 -- and discount shares are those o_fact_retur_numara counted once for their
@@ -2296,11 +2303,12 @@ end $$;
 -- The one count says it (o_fact_stornare_totala, with and without the red
 -- invoice): what the red invoice adds to what is reversed of the invoice.
 -- Goods that several invoices billed (a note invoiced in parts) are put by
--- the count on none of them while each of the others still has them to
--- give: what the red invoice credits of them beyond what the count put on
--- its invoices goes, as the return's red invoice is priced
--- (o_fact_retur_tinta), to the first of its invoices (key order) that still
--- has something to give, each never past what it has left. Null when its
+-- the count on the invoices the red invoice is linked to, else on the first
+-- (key order) with goods of them left, then the next, as the return's red
+-- invoice is priced (o_fact_retur_tinta); what it credits beyond what the
+-- count put on its invoices (none in a sound count) goes to the first of
+-- them that still has something to give, each never past what it has left.
+-- Null when its
 -- lines credit none of that invoice's lines (a red invoice naming no line:
 -- the rests alone say it).
 create type o_fact_dimin_parte as (data_doc date, tip_doc varchar, nr_doc varchar, pus numeric, ramas numeric);
