@@ -720,6 +720,11 @@ $$;
 --                                  and with VAT)
 --   cant_stornata, val_stornata,   what its credits reverse: its own (naming
 --   val_tva_stornata                it) and its share of its source lines'
+--                                  (a source line's credits fill the lines
+--                                  billed from it in order, each up to what
+--                                  it has left: those of the invoices a red
+--                                  invoice crediting it is linked to first,
+--                                  doc_dimin, then key order)
 --   cant_directa, val_directa      its own alone
 --   prin                           the documents that credited it, oldest
 --                                  first
@@ -818,11 +823,15 @@ with f as (
            filter (where cs.cant > 0 or cs.val > 0) as ks,
          count(*) filter (where cs.val > 0) as n
     from cs group by cs.sd, cs.st, cs.sn, cs.ss
-), pool as (
-  -- the billed lines of every credited source line, with their own credits
+), pool0 as (
+  -- the billed lines of every credited source line, with their own credits, and whether a red invoice
+  -- whose lines credit the source line is linked to their invoice (doc_dimin: the link puts its credit there)
   select c.sd, c.st, c.sn, c.ss, b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.cota,
          o_doc_poz_val(b.cota, b.pf) as cv, o_doc_poz_val_cu_tva(b.cota, b.pf, b.proc_tva) as cvt,
-         coalesce(o.g, 0) as og, coalesce(o.v, 0) as ov, coalesce(o.vt, 0) as ovt
+         coalesce(o.g, 0) as og, coalesce(o.v, 0) as ov, coalesce(o.vt, 0) as ovt,
+         exists (select from doc_dimin m
+                  where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (b.data_doc, b.tip_doc, b.nr_doc)
+                    and row(m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)::o_doc_cheie = any (c.ks)) as legat
     from cs_sum c
    cross join f
    cross join lateral (select q.*, o_gen_fact_pret(q.pret, q.moneda, q.curs, f.moneda, f.curs) as pf
@@ -830,6 +839,17 @@ with f as (
     left join lateral (select sum(x.cant) as g, sum(x.val) as v, sum(x.val_tva) as vt
                          from o_doc_poz_credite(b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pf, f.moneda, f.curs,
                                                 pexcept_data, pexcept_tip, pexcept_nr) x) o on true
+), pool as (
+  -- what the billed lines before each (the linked first, then key order) have left of the source line: its
+  -- credits fill them in that order
+  select p.*,
+         coalesce(sum(greatest(p.cota - p.og, 0)) over w, 0) as bg,
+         coalesce(sum(greatest(p.cv - p.ov, 0)) over w, 0) as bv,
+         coalesce(sum(greatest(p.cvt - p.ovt, 0)) over w, 0) as bvt
+    from pool0 p
+  window w as (partition by p.sd, p.st, p.sn, p.ss
+               order by p.legat desc, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+               rows between unbounded preceding and 1 preceding)
 ), sw as (
   -- each source line of a line (k 's') beside its credits (k 'c') and its billed lines (k 'p': this
   -- invoice's own by their line, os): per source line, its credits and what all its billed lines left
@@ -852,28 +872,38 @@ with f as (
          max(w.cvt) over (partition by w.sd, w.st, w.sn, w.ss) as xvt,
          max(w.ks) over (partition by w.sd, w.st, w.sn, w.ss) as xks,
          max(w.cn) over (partition by w.sd, w.st, w.sn, w.ss) as xn,
-         bool_or(w.k = 'c') over (partition by w.sd, w.st, w.sn, w.ss) as xc
+         bool_or(w.k = 'c') over (partition by w.sd, w.st, w.sn, w.ss) as xc,
+         max(w.bg) over (partition by w.sd, w.st, w.sn, w.ss, w.os) as obg,
+         max(w.bv) over (partition by w.sd, w.st, w.sn, w.ss, w.os) as obv,
+         max(w.bvt) over (partition by w.sd, w.st, w.sn, w.ss, w.os) as obvt
     from (select 's' as k, s.sd, s.st, s.sn, s.ss, s.scv as os, null::numeric as pg, null::numeric as pv,
                  null::numeric as pvt, null::numeric as pdg, null::numeric as pdv, null::numeric as pfg,
                  null::numeric as pfv, null::numeric as cg, null::numeric as cv, null::numeric as cvt,
-                 null::o_doc_cheie[] as ks, null::bigint as cn
+                 null::o_doc_cheie[] as ks, null::bigint as cn, null::numeric as bg, null::numeric as bv,
+                 null::numeric as bvt
             from s
           union all
           select 'c', c.sd, c.st, c.sn, c.ss, null, null, null, null, null, null, null, null, c.g, c.v, c.vt, c.ks,
-                 c.n
+                 c.n, null, null, null
             from cs_sum c
           union all
           select 'p', p.sd, p.st, p.sn, p.ss,
                  case when (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) then p.scv end,
                  greatest(p.cota - p.og, 0), greatest(p.cv - p.ov, 0), greatest(p.cvt - p.ovt, 0),
-                 least(p.og, p.cota), least(p.ov, p.cv), p.cota, p.cv, null, null, null, null, null
+                 least(p.og, p.cota), least(p.ov, p.cv), p.cota, p.cv, null, null, null, null, null,
+                 p.bg, p.bv, p.bvt
             from pool p) w
 ), att as (
-  -- each line's share of a source line's credits: what the other lines billed from it cannot take
+  -- each line's share of a source line's credits: they fill the lines billed from it in order (those of the
+  -- invoices a red invoice crediting it is linked to first, then key order), each up to what it has left;
+  -- what passes them all lands on each of them (the check refuses it)
   select w.os as scv, w.sd, w.st, w.sn, w.ss, w.xg as cg, w.xv as cv, w.xvt as cvt,
-         greatest(w.xg - (coalesce(w.tg, 0) - coalesce(w.og, 0)), 0) as g,
-         greatest(w.xv - (coalesce(w.tv, 0) - coalesce(w.ov, 0)), 0) as v,
-         greatest(w.xvt - (coalesce(w.tvt, 0) - coalesce(w.ovt, 0)), 0) as vt,
+         least(coalesce(w.og, 0), greatest(w.xg - coalesce(w.obg, 0), 0)) + greatest(w.xg - coalesce(w.tg, 0), 0)
+           as g,
+         least(coalesce(w.ov, 0), greatest(w.xv - coalesce(w.obv, 0), 0)) + greatest(w.xv - coalesce(w.tv, 0), 0)
+           as v,
+         least(coalesce(w.ovt, 0), greatest(w.xvt - coalesce(w.obvt, 0), 0))
+           + greatest(w.xvt - coalesce(w.tvt, 0), 0) as vt,
          coalesce(w.tfg, 0) as fg, coalesce(w.tfv, 0) as fv,
          coalesce(w.tdg, 0) - coalesce(w.odg, 0) as dg, coalesce(w.tdv, 0) - coalesce(w.odv, 0) as dv,
          w.xks as ks, w.xn as n
@@ -1903,7 +1933,9 @@ end $$;
 -- it has left; the return's earlier lines of the same note line come first
 -- (what the red invoice's lines written for them took, once they are).
 -- The note line billed by several lines: the first (key order) with value
--- left. In the billed invoice's currency (moneda, curs), with its VAT rate
+-- left, and pieces beyond what it has left on the next lines (key order,
+-- each its share of what it has left, its last pieces exactly that), as
+-- the count (o_fact_stornare) fills them. In the billed invoice's currency (moneda, curs), with its VAT rate
 -- and whether its client owes VAT (fara_tva: reverse charge). No row when no
 -- valid client invoice billed the returned line. The billed lines' counts
 -- and discount shares are those o_fact_retur_numara counted once for their
@@ -2081,6 +2113,36 @@ begin
     -- nothing left of it: the goods at what the line owes a piece (the check at commit refuses the goods
     -- credited twice, naming who credited them first)
     datorat := round(vq.datorat * vk / vq.cant, 2);
+  elsif vl.scv is null and vkb + vk > vline_pieces then
+    -- pieces beyond what the line has left: the next lines billed from the note line (key order, as the
+    -- count fills them), each its share of what it has left, its last pieces exactly that; a cumulated
+    -- line, or one of another price basis, ends the run
+    vsp := greatest(vkb - vline_pieces, 0); -- of the next lines' pieces, those earlier return lines took
+    vsw := vkb + vk - vline_pieces; -- and those up to this line's last
+    vcv := 0;
+    for b in select * from o_doc_poz_facturate_din(t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial,
+                                                   t.scv_initial) f
+              where (f.data_doc, f.tip_doc, f.nr_doc, f.scv) > (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv)
+              order by f.data_doc, f.tip_doc, f.nr_doc, f.scv
+    loop
+      exit when vcv >= vsw
+             or exists (select from doc_poz_surse u
+                         where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv))
+             or (b.moneda, b.curs, b.proc_tva) is distinct from (vales.moneda, vales.curs, vales.proc_tva)
+             or exists (select from doc x
+                         where (x.data_doc, x.tip_doc, x.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                           and (x.tip_doc_fel = 'Taxare Inversa') is distinct from vfara);
+      select n.cant - n.cant_stornata as g, n.datorat - n.datorat_stornat as v into q from tmp_fact_retur_numarat n
+       where (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv);
+      continue when not found or q.g <= 0 or q.v <= 0;
+      vdg := greatest(vsp - vcv, 0);
+      vdv := least(vsw - vcv, q.g);
+      if vdv > vdg then
+        datorat := datorat + (case when vdv >= q.g then q.v else round(q.v * vdv / q.g, 2) end)
+                   - (case when vdg >= q.g then q.v else round(q.v * vdg / q.g, 2) end);
+      end if;
+      vcv := vcv + q.g;
+    end loop;
   end if;
   pret := vales.pret;
   proc_tva := vales.proc_tva;
@@ -2250,11 +2312,12 @@ end $$;
 -- The one count says it (o_fact_stornare_totala, with and without the red
 -- invoice): what the red invoice adds to what is reversed of the invoice.
 -- Goods that several invoices billed (a note invoiced in parts) are put by
--- the count on none of them while each of the others still has them to
--- give: what the red invoice credits of them beyond what the count put on
--- its invoices goes, as the return's red invoice is priced
--- (o_fact_retur_tinta), to the first of its invoices (key order) that still
--- has something to give, each never past what it has left. Null when its
+-- the count on the invoices the red invoice is linked to, else on the first
+-- (key order) with goods of them left, then the next, as the return's red
+-- invoice is priced (o_fact_retur_tinta); what it credits beyond what the
+-- count put on its invoices (none in a sound count) goes to the first of
+-- them that still has something to give, each never past what it has left.
+-- Null when its
 -- lines credit none of that invoice's lines (a red invoice naming no line:
 -- the rests alone say it).
 create type o_fact_dimin_parte as (data_doc date, tip_doc varchar, nr_doc varchar, pus numeric, ramas numeric);

@@ -104,6 +104,16 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN');
                               "'2026-11-03', 'FactCI', '%2', %3)")
             .arg(red, black, QString::fromLatin1(val));
     }
+    // What is left of an invoice by its header's own columns.
+    QString rest(const QString& nr) {
+        return db()
+            .scalar("select (coalesce(val_mon, 0) - coalesce(val_mon_inc, 0) + coalesce(val_mon_pl, 0) "
+                    "- coalesce(val_mon_inc_previz, 0) + coalesce(val_mon_pl_previz, 0) "
+                    "- coalesce(val_mon_dimin_negru, 0) + coalesce(val_mon_dimin_rosu, 0))::numeric(18,2)::text "
+                    "from doc where tip_doc = 'FactCI' and nr_doc = :n",
+                    {{"n", Value(nr)}})
+            .asString();
+    }
     QString net(const QStringList& invoices) {
         return db()
             .scalar("select trim_scale(coalesce(sum(val_mon), 0)) from doc where tip_doc = 'FactCI' "
@@ -115,12 +125,15 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN');
 
 // A note of 10 at 50 + 21 % VAT invoiced as 6 (F1, 363.00), then the 4
 // left (F2, 242.00); a return and its red invoice. The goods are billed by
-// both invoices: the count puts the credit on neither while the other still
-// has the goods to give, and the proposal follows the return's red invoice,
-// priced on the first invoice that has something left (the second, once a
-// red copy reversed the first whole). Beside it the note invoiced once. A
-// link of 0.00, typed or lowered to it, is refused; the proposal passes and
-// the links take the red invoice's whole value.
+// both invoices: the count puts a return's credit on the first invoice that
+// still has goods of the note line left, the pieces beyond it on the next
+// (a return of 8: 6 on the first, 2 on the second), and once a red invoice
+// is linked, on the invoices its links name. The proposal follows the
+// count, and the return's red invoice is priced so (8: -484.00, 10:
+// -605.00). Beside it the note invoiced once. A link of 0.00, typed or
+// lowered to it, is refused; the proposals pass and the links take the red
+// invoice's whole value; the red copy of either invoice then takes what it
+// still owes, and once linked every invoice owes exactly 0.00.
 TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsProposedWhereTheCountPutsIt) {
     const struct {
         const char* what;
@@ -130,12 +143,21 @@ TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsPropose
         const char* red; // the red invoice's value
         const char* onFirst;
         const char* onSecond; // "-" without a second invoice
+        const char* copyFirst = nullptr; // after the links: the first's red copy (linked to it), its value
+        const char* copySecond = nullptr; // then the second's
     } cases[] = {
         {"invoiced as 6 and 4, a return of 4", 6, false, 4, "-242.0000", "242", "0"},
         {"invoiced as 6 and 4, a return of 2", 6, false, 2, "-121.0000", "121", "0"},
         {"invoiced as 6 and 4, the first reversed by its red copy, then a return of 4", 6, true, 4, "-242.0000", "0",
          "242"},
         {"twin: invoiced once, a return of 4", 10, false, 4, "-242.0000", "242", "-"},
+        {"invoiced as 6 and 4, a return of 4, linked, then the red copies of the first and of the second", 6, false,
+         4, "-242.0000", "242", "0", "-121.0000", "-242.0000"},
+        {"invoiced as 6 and 4, a return of 8, linked to both, then the red copy of the second", 6, false, 8,
+         "-484.0000", "363", "121", nullptr, "-121.0000"},
+        {"invoiced as 6 and 4, a return of all 10, linked to both", 6, false, 10, "-605.0000", "363", "242"},
+        {"twin: invoiced once, a return of 4, linked, then its red copy", 10, false, 4, "-242.0000", "242", "-",
+         "-363.0000"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -156,18 +178,44 @@ TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsPropose
         const QString onFirst = QString::fromLatin1(c.onFirst), onSecond = QString::fromLatin1(c.onSecond);
         EXPECT_EQ(proposal(red, f1), onFirst);
         if (two) EXPECT_EQ(proposal(red, f2), onSecond);
-        const QString zeroOn = onFirst == "0" ? f1 : two ? f2 : f1;
-        const QString linkedOn = onFirst != "0" ? f1 : f2;
-        const QByteArray linked = (onFirst != "0" ? onFirst : onSecond).toLatin1();
-        // a link of nothing is refused, typed or lowered to it; the proposal passes
+        const QString zeroOn = onFirst == "0" ? f1 : onSecond == "0" ? f2 : f1;
+        // a link of nothing is refused, typed or lowered to it; the proposals pass
         EXPECT_EQ(refusal(link(red, zeroOn, "0")), "Valoarea diminuata trebuie sa fie pozitiva!");
-        EXPECT_EQ(refusal(link(red, linkedOn, linked.constData())), "");
+        if (onFirst != "0") EXPECT_EQ(refusal(link(red, f1, onFirst.toLatin1().constData())), "");
+        if (two && onSecond != "0") EXPECT_EQ(refusal(link(red, f2, onSecond.toLatin1().constData())), "");
         EXPECT_EQ(refusal(QStringLiteral("update doc_dimin set val_dimin = 0 where nr_doc_rosu = '%1'").arg(red)),
                   "Valoarea diminuata trebuie sa fie pozitiva!");
         EXPECT_TRUE(db()
                         .scalar("select val_mon_dimin_rosu = -val_mon from doc where tip_doc = 'FactCI' and nr_doc = :r",
                                 {{"r", Value(red)}})
                         .asBool());
+        if (c.copyFirst || c.copySecond) {
+            // the red copy of each invoice that still owes, linked to it for what it takes
+            const std::pair<QString, const char*> copies[] = {{f1, c.copyFirst}, {f2, c.copySecond}};
+            int m = 0;
+            for (const auto& [black, want] : copies) {
+                const QString copy = QStringLiteral("NK%1_%2").arg(k).arg(++m);
+                if (!want) continue;
+                EXPECT_EQ(refusal(QStringLiteral("select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', '%1', "
+                                                 "'2026-11-03', 'FactCI', '%2', 'QIR', null, true)")
+                                      .arg(copy, black)),
+                          "");
+                EXPECT_EQ(head("2026-11-05", "FactCI", copy, "val_mon"), QString::fromLatin1(want));
+                EXPECT_EQ(refusal(QStringLiteral("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, "
+                                                 "data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin) select "
+                                                 "data_doc, tip_doc, nr_doc, '2026-11-03', 'FactCI', '%2', -val_mon "
+                                                 "from doc where tip_doc = 'FactCI' and nr_doc = '%1'")
+                                      .arg(copy, black)),
+                          "");
+                EXPECT_EQ(rest(copy), "0.00");
+            }
+        }
+        if (c.copyFirst || c.copySecond || c.returned >= 8) {
+            // every invoice owes exactly nothing
+            EXPECT_EQ(rest(f1), "0.00");
+            if (two) EXPECT_EQ(rest(f2), "0.00");
+            EXPECT_EQ(rest(red), "0.00");
+        }
         EXPECT_EQ(moneyViolations(db()), QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
