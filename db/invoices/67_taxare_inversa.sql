@@ -364,35 +364,174 @@ begin
   end loop;
 end $$;
 
--- A client-invoice line written or changed: the line as a credit; a billed
--- line whose VAT rate changed, its credits.
-create or replace function o_doc_poz_credit_tratare() returns trigger
+-- The credit lines of a client invoice checked together, as the check of
+-- each line above: the first line (scv order) crediting an invoice of
+-- another treatment, when VAT is at stake, refused. Once per document:
+-- the lines' credited lines found in one statement (a line naming a
+-- client invoice's line directly: that line, read from its own keys), then
+-- the locks of the check above, each header once (the documents the
+-- credited lines came from, then their invoices' headers, key order, then
+-- its own header), then the kinds as they are now.
+create or replace function o_fact_credit_tratare_linii(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                       plinii integer[])
+returns void
+language plpgsql as $$
+declare
+  vk o_doc_poz_cheie[];   -- the credited lines, each beside (in vs) the credit line's scv
+  vs integer[];
+  b record;
+  y record;
+begin
+  if ptip_doc not in ('FactCI', 'FactCE') or cardinality(plinii) = 0 then
+    return;
+  end if;
+  select array_agg(row(q.data_doc, q.tip_doc, q.nr_doc, q.scv)::o_doc_poz_cheie
+                   order by p.scv, q.data_doc, q.tip_doc, q.nr_doc, q.scv),
+         array_agg(p.scv order by p.scv, q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+    into vk, vs
+    from doc_poz p
+   cross join lateral (
+     -- a credit naming a client invoice's line, with no source lines of its own: that line
+     select p.data_doc_initial as data_doc, p.tip_doc_initial::varchar as tip_doc,
+            p.nr_doc_initial::varchar as nr_doc, p.scv_initial as scv
+      where o_doc_poz_e_credit(p.cant, p.pret) and p.tip_doc_initial in ('FactCI', 'FactCE')
+        and not exists (select from doc_poz_surse u
+                         where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+     union all
+     select l.data_doc, l.tip_doc, l.nr_doc, l.scv
+       from o_doc_poz_storno_linii(p.tip_doc, p.data_doc, p.nr_doc, p.scv, p.cant, p.pret, p.data_doc_initial,
+                                   p.tip_doc_initial, p.nr_doc_initial, p.scv_initial) l
+      where not (o_doc_poz_e_credit(p.cant, p.pret) and p.tip_doc_initial in ('FactCI', 'FactCE')
+                 and not exists (select from doc_poz_surse u
+                                  where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                                        = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)))) q
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and p.scv = any (plinii)
+     and p.nr_doc_initial is not null
+     and (q.data_doc, q.tip_doc, q.nr_doc) <> (p.data_doc, p.tip_doc, p.nr_doc);
+  if coalesce(cardinality(vk), 0) = 0 then
+    return;
+  end if;
+  -- each header by its key, one at a time (a join of the keys with doc read the whole table)
+  for b in select distinct u.data_doc_sursa as data_doc, u.tip_doc_sursa as tip_doc, u.nr_doc_sursa as nr_doc
+             from (select distinct k.data_doc, k.tip_doc, k.nr_doc, k.scv from unnest(vk) k where k.scv <> 0) q
+            cross join lateral o_fact_surse(q.data_doc, q.tip_doc, q.nr_doc, q.scv) u
+            order by 1, 2, 3
+  loop
+    perform 1 from doc s where (s.data_doc, s.tip_doc, s.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+       for no key update;
+  end loop;
+  for b in select distinct k.data_doc, k.tip_doc, k.nr_doc from unnest(vk) k order by 1, 2, 3 loop
+    perform 1 from doc f where (f.data_doc, f.tip_doc, f.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+       for no key update;
+  end loop;
+  select d.tip_doc_fel, d.data_anulare into y from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     for no key update;
+  if not found or y.data_anulare is not null then
+    return;
+  end if;
+  -- the first credit line (as it is now) of another treatment than the invoice it credits, VAT at stake
+  for b in select p.scv, p.articol, f.tip_doc_fel, (vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc,
+                  (vk[i]).scv as kscv
+             from generate_subscripts(vk, 1) i
+             join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, vs[i])
+             join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = ((vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc)
+             left join doc_poz bp on (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv)
+                                     = ((vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc, (vk[i]).scv)
+            where f.data_anulare is null
+              and o_fact_fel_taxare_inversa(f.tip_doc_fel) <> o_fact_fel_taxare_inversa(y.tip_doc_fel)
+              and (coalesce(p.proc_tva, 0) > 0 or coalesce(bp.proc_tva, 0) > 0)
+            order by i
+            limit 1
+  loop
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s) a facturii %s storneaza factura %s, %s', b.scv, b.articol,
+                       o_doc_cheie_text(row(pdata_doc, ptip_doc, pnr_doc)::o_doc_cheie),
+                       o_doc_cheie_text(row(b.data_doc, b.tip_doc, b.nr_doc)::o_doc_cheie),
+                       case when o_fact_fel_taxare_inversa(b.tip_doc_fel)
+                            then 'cu taxare inversa: se storneaza numai printr-o factura de tipul Taxare Inversa!'
+                            else 'fara taxare inversa: nu se storneaza printr-o factura de tipul Taxare Inversa!'
+                       end),
+      hint = 'Stornarea ia tratarea TVA a facturii stornate: dati facturii in rosu tipul ei',
+      detail = format('credit %s %s %s poz %s (%s), stornata %s %s %s poz %s (%s)', pdata_doc, ptip_doc, pnr_doc,
+                      b.scv, coalesce(y.tip_doc_fel, '-'), b.data_doc, b.tip_doc, b.nr_doc, b.kscv,
+                      coalesce(b.tip_doc_fel, '-'));
+  end loop;
+end $$;
+
+-- The client-invoice lines a transaction wrote or changed, queued by their
+-- keys for the check at commit (credite: a billed line whose VAT rate
+-- changed, its credits too), and their invoices, each queued once: the
+-- invoice's row is checked when the transaction ends (its queued lines
+-- together, o_fact_credit_tratare_linii), then leaves the queue with its
+-- lines; a later change of the same transaction queues them again. The
+-- rows never outlive their transaction.
+create unlogged table if not exists doc_tratare_de_verificat (
+  tranzactie xid8 not null default pg_current_xact_id(),
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  credite boolean not null default false,
+  constraint doc_tratare_de_verificat_pk primary key (tranzactie, data_doc, tip_doc, nr_doc, scv)
+);
+create unlogged table if not exists doc_tratare_doc_de_verificat (
+  tranzactie xid8 not null default pg_current_xact_id(),
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  constraint doc_tratare_doc_de_verificat_pk primary key (tranzactie, data_doc, tip_doc, nr_doc)
+);
+
+-- Queues lines (their keys only) for the check at commit.
+create or replace function o_fact_credit_tratare_coada(plinii o_doc_poz_cheie[], pcredite boolean default false)
+returns void
 language plpgsql as $$
 begin
-  perform o_fact_credit_tratare_verifica(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
-  if tg_op = 'UPDATE' and old.proc_tva is distinct from new.proc_tva then
-    perform o_fact_credit_tratare_credite(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
-  end if;
-  return null;
+  insert into doc_tratare_de_verificat as q (data_doc, tip_doc, nr_doc, scv, credite)
+  select distinct k.data_doc, k.tip_doc, k.nr_doc, k.scv, pcredite from unnest(plinii) k
+  on conflict (tranzactie, data_doc, tip_doc, nr_doc, scv) do update set credite = true
+   where excluded.credite and not q.credite;
+  insert into doc_tratare_doc_de_verificat (data_doc, tip_doc, nr_doc)
+  select distinct k.data_doc, k.tip_doc, k.nr_doc from unnest(plinii) k
+  on conflict (tranzactie, data_doc, tip_doc, nr_doc) do nothing;
 end $$;
 
 -- (a line naming nothing credits nothing; a billed line is credited only
--- after it exists)
+-- after it exists: the lines written, one queueing per statement)
+create or replace function o_doc_poz_credit_tratare_ins() returns trigger
+language plpgsql as $$
+begin
+  perform o_fact_credit_tratare_coada(
+            array(select row(n.data_doc, n.tip_doc, n.nr_doc, n.scv)::o_doc_poz_cheie from nou n
+                   where n.tip_doc in ('FactCI', 'FactCE') and n.tip_doc_initial is not null
+                     and ((n.cant < 0 and coalesce(n.pret, 0) >= 0) or (n.cant > 0 and n.pret < 0)
+                          or n.tip_doc_initial in ('FactCI', 'FactCE'))));
+  return null;
+end $$;
+
 drop trigger if exists doc_poz_credit_tratare on doc_poz;
-create constraint trigger doc_poz_credit_tratare
+create trigger doc_poz_credit_tratare
   after insert on doc_poz
-  deferrable initially deferred
-  for each row
-  when (new.tip_doc in ('FactCI', 'FactCE') and new.tip_doc_initial is not null
-        and ((new.cant < 0 and coalesce(new.pret, 0) >= 0) or (new.cant > 0 and new.pret < 0)
-             or new.tip_doc_initial in ('FactCI', 'FactCE')))
-  execute function o_doc_poz_credit_tratare();
+  referencing new table as nou
+  for each statement
+  execute function o_doc_poz_credit_tratare_ins();
+
+-- A line changed: the line as a credit; a billed line whose VAT rate
+-- changed, its credits.
+create or replace function o_doc_poz_credit_tratare() returns trigger
+language plpgsql as $$
+begin
+  perform o_fact_credit_tratare_coada(array[row(new.data_doc, new.tip_doc, new.nr_doc, new.scv)::o_doc_poz_cheie],
+                                      tg_op = 'UPDATE' and old.proc_tva is distinct from new.proc_tva);
+  return null;
+end $$;
 
 drop trigger if exists doc_poz_credit_tratare_modif on doc_poz;
-create constraint trigger doc_poz_credit_tratare_modif
+create trigger doc_poz_credit_tratare_modif
   after update of data_doc, tip_doc, nr_doc, scv, cant, pret, proc_tva, data_doc_initial, tip_doc_initial,
                   nr_doc_initial, scv_initial on doc_poz
-  deferrable initially deferred
   for each row
   when (new.tip_doc in ('FactCI', 'FactCE')
         and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.cant, old.pret, old.proc_tva, old.data_doc_initial,
@@ -407,18 +546,64 @@ create constraint trigger doc_poz_credit_tratare_modif
 create or replace function o_doc_poz_surse_credit_tratare() returns trigger
 language plpgsql as $$
 begin
-  perform o_fact_credit_tratare_verifica(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
+  if tg_op = 'INSERT' then
+    perform o_fact_credit_tratare_coada(
+              array(select distinct row(n.data_doc, n.tip_doc, n.nr_doc, n.scv)::o_doc_poz_cheie from nou n
+                     where n.tip_doc in ('FactCI', 'FactCE')));
+  else
+    perform o_fact_credit_tratare_coada(array[row(new.data_doc, new.tip_doc, new.nr_doc, new.scv)::o_doc_poz_cheie]);
+  end if;
   return null;
 end $$;
 
 drop trigger if exists doc_poz_surse_credit_tratare on doc_poz_surse;
-create constraint trigger doc_poz_surse_credit_tratare
-  after insert or update of data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa
+create trigger doc_poz_surse_credit_tratare
+  after insert on doc_poz_surse
+  referencing new table as nou
+  for each statement
+  execute function o_doc_poz_surse_credit_tratare();
+drop trigger if exists doc_poz_surse_credit_tratare_modif on doc_poz_surse;
+create trigger doc_poz_surse_credit_tratare_modif
+  after update of data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa
   on doc_poz_surse
-  deferrable initially deferred
   for each row
   when (new.tip_doc in ('FactCI', 'FactCE'))
   execute function o_doc_poz_surse_credit_tratare();
+
+-- A queued invoice checked when the transaction ends: its queued lines
+-- taken out (by the key's prefix) and checked together; the credits of a
+-- billed line whose VAT rate changed, as before.
+create or replace function o_doc_tratare_de_verificat() returns trigger
+language plpgsql set jit = off as $$
+declare
+  vl integer[];
+  vc integer[];
+  c integer;
+begin
+  delete from doc_tratare_doc_de_verificat x
+   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc) = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc);
+  if not found then
+    return null;
+  end if;
+  with d as (
+    delete from doc_tratare_de_verificat x
+     where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc) = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc)
+    returning x.scv, x.credite)
+  select array_agg(d.scv order by d.scv), array_agg(d.scv order by d.scv) filter (where d.credite)
+    into vl, vc from d;
+  perform o_fact_credit_tratare_linii(new.data_doc, new.tip_doc, new.nr_doc, coalesce(vl, '{}'));
+  foreach c in array coalesce(vc, '{}') loop
+    perform o_fact_credit_tratare_credite(new.data_doc, new.tip_doc, new.nr_doc, c);
+  end loop;
+  return null;
+end $$;
+
+drop trigger if exists doc_tratare_doc_de_verificat on doc_tratare_doc_de_verificat;
+create constraint trigger doc_tratare_doc_de_verificat
+  after insert on doc_tratare_doc_de_verificat
+  deferrable initially deferred
+  for each row
+  execute function o_doc_tratare_de_verificat();
 
 -- A client invoice's kind changed between reverse charge and another: its
 -- lines as credits, and the credits of its lines.
