@@ -392,19 +392,23 @@ begin
     from doc_poz p
    cross join lateral (
      -- a credit naming a client invoice's line, with no source lines of its own: that line
+     select o_doc_poz_e_credit(p.cant, p.pret) and p.tip_doc_initial in ('FactCI', 'FactCE')
+            and not exists (select from doc_poz_surse u
+                             where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+              as direct
+     offset 0) g
+   cross join lateral (
      select p.data_doc_initial as data_doc, p.tip_doc_initial::varchar as tip_doc,
             p.nr_doc_initial::varchar as nr_doc, p.scv_initial as scv
-      where o_doc_poz_e_credit(p.cant, p.pret) and p.tip_doc_initial in ('FactCI', 'FactCE')
-        and not exists (select from doc_poz_surse u
-                         where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+      where g.direct
      union all
+     -- any other line: what the storno check counts it to credit (a line of the first kind is given no key
+     -- here, so that the call returns at once: a filter on its rows would still call it)
      select l.data_doc, l.tip_doc, l.nr_doc, l.scv
-       from o_doc_poz_storno_linii(p.tip_doc, p.data_doc, p.nr_doc, p.scv, p.cant, p.pret, p.data_doc_initial,
-                                   p.tip_doc_initial, p.nr_doc_initial, p.scv_initial) l
-      where not (o_doc_poz_e_credit(p.cant, p.pret) and p.tip_doc_initial in ('FactCI', 'FactCE')
-                 and not exists (select from doc_poz_surse u
-                                  where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
-                                        = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)))) q
+       from o_doc_poz_storno_linii(case when not g.direct then p.tip_doc end, p.data_doc, p.nr_doc, p.scv, p.cant,
+                                   p.pret, p.data_doc_initial, p.tip_doc_initial,
+                                   case when not g.direct then p.nr_doc_initial end, p.scv_initial) l
+      where not g.direct) q
    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
      and p.scv = any (plinii)
      and p.nr_doc_initial is not null

@@ -364,6 +364,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          cuTi.arg("C7", "T")},
         {"the 0 % credit given VAT", "update doc_poz set proc_tva = 21 where tip_doc = 'FactCI' and nr_doc = 'C6';",
          cuTi.arg("C6", "T")},
+        {"the 0 % reverse-charge line it credits given VAT",
+         "update doc_poz set proc_tva = 21 where tip_doc = 'FactCI' and nr_doc = 'T' and scv = 2;", cuTi.arg("C6", "T")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
