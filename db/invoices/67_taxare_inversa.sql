@@ -229,6 +229,30 @@ language sql immutable parallel safe as $$
   select coalesce(ptip_doc_fel, '') = 'Taxare Inversa'
 $$;
 
+-- The locks of the check of a credit's VAT treatment, as the check of what
+-- credits reverse takes them: the documents the credited lines pk came
+-- from, then the credited invoices' headers, each header by its key, one
+-- at a time, in key order (a join of the keys with doc read the whole
+-- table).
+create or replace function o_fact_credit_tratare_blocheaza(pk o_doc_poz_cheie[]) returns void
+language plpgsql as $$
+declare
+  b record;
+begin
+  for b in select distinct u.data_doc_sursa as data_doc, u.tip_doc_sursa as tip_doc, u.nr_doc_sursa as nr_doc
+             from (select distinct k.data_doc, k.tip_doc, k.nr_doc, k.scv from unnest(pk) k where k.scv <> 0) q
+            cross join lateral o_fact_surse(q.data_doc, q.tip_doc, q.nr_doc, q.scv) u
+            order by 1, 2, 3
+  loop
+    perform 1 from doc s where (s.data_doc, s.tip_doc, s.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+       for no key update;
+  end loop;
+  for b in select distinct k.data_doc, k.tip_doc, k.nr_doc from unnest(pk) k order by 1, 2, 3 loop
+    perform 1 from doc f where (f.data_doc, f.tip_doc, f.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+       for no key update;
+  end loop;
+end $$;
+
 -- The credit line pscv of a valid client invoice against the invoices whose
 -- lines it credits (as it stands now): the first of another treatment,
 -- when VAT is at stake, refused. With plock (a line written or changed)
@@ -268,20 +292,7 @@ begin
     return;
   end if;
   if plock then
-    -- each header by its key, one at a time (a join of the keys with doc read the whole table)
-    for b in select distinct u.data_doc_sursa as data_doc, u.tip_doc_sursa as tip_doc, u.nr_doc_sursa as nr_doc
-               from unnest(vk) q
-              cross join lateral o_fact_surse(q.data_doc, q.tip_doc, q.nr_doc, q.scv) u
-              where q.scv <> 0
-              order by 1, 2, 3
-    loop
-      perform 1 from doc s where (s.data_doc, s.tip_doc, s.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
-         for no key update;
-    end loop;
-    for b in select distinct q.data_doc, q.tip_doc, q.nr_doc from unnest(vk) q order by 1, 2, 3 loop
-      perform 1 from doc f where (f.data_doc, f.tip_doc, f.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
-         for no key update;
-    end loop;
+    perform o_fact_credit_tratare_blocheaza(vk);
     perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
        for no key update;
   end if;
@@ -416,19 +427,7 @@ begin
   if coalesce(cardinality(vk), 0) = 0 then
     return;
   end if;
-  -- each header by its key, one at a time (a join of the keys with doc read the whole table)
-  for b in select distinct u.data_doc_sursa as data_doc, u.tip_doc_sursa as tip_doc, u.nr_doc_sursa as nr_doc
-             from (select distinct k.data_doc, k.tip_doc, k.nr_doc, k.scv from unnest(vk) k where k.scv <> 0) q
-            cross join lateral o_fact_surse(q.data_doc, q.tip_doc, q.nr_doc, q.scv) u
-            order by 1, 2, 3
-  loop
-    perform 1 from doc s where (s.data_doc, s.tip_doc, s.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
-       for no key update;
-  end loop;
-  for b in select distinct k.data_doc, k.tip_doc, k.nr_doc from unnest(vk) k order by 1, 2, 3 loop
-    perform 1 from doc f where (f.data_doc, f.tip_doc, f.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
-       for no key update;
-  end loop;
+  perform o_fact_credit_tratare_blocheaza(vk);
   select d.tip_doc_fel, d.data_anulare into y from doc d
    where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
      for no key update;
