@@ -508,15 +508,7 @@ select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', '%1%3', '2026-11-04', 'AVZ
         return v.isNull() ? Decimal() : v.asDecimal();
     }
     // What is left of an invoice by its header's own columns.
-    QString rest(const QString& nr) {
-        return db()
-            .scalar("select (coalesce(val_mon, 0) - coalesce(val_mon_inc, 0) + coalesce(val_mon_pl, 0) "
-                    "- coalesce(val_mon_inc_previz, 0) + coalesce(val_mon_pl_previz, 0) "
-                    "- coalesce(val_mon_dimin_negru, 0) + coalesce(val_mon_dimin_rosu, 0))::numeric(18,2)::text "
-                    "from doc where tip_doc = 'FactCI' and nr_doc = :n",
-                    {{"n", Value(nr)}})
-            .asString();
-    }
+    QString rest(const QString& nr) { return invoiceRestByHeader(db(), nr); }
     // Every violation of the ledgers naming one of the documents of F<k>.
     QStringList ledgers(const QString& k) {
         const QRegularExpression own(QStringLiteral("\\b[A-Z]\\d?%1\\b").arg(k));

@@ -105,15 +105,7 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN');
             .arg(red, black, QString::fromLatin1(val));
     }
     // What is left of an invoice by its header's own columns.
-    QString rest(const QString& nr) {
-        return db()
-            .scalar("select (coalesce(val_mon, 0) - coalesce(val_mon_inc, 0) + coalesce(val_mon_pl, 0) "
-                    "- coalesce(val_mon_inc_previz, 0) + coalesce(val_mon_pl_previz, 0) "
-                    "- coalesce(val_mon_dimin_negru, 0) + coalesce(val_mon_dimin_rosu, 0))::numeric(18,2)::text "
-                    "from doc where tip_doc = 'FactCI' and nr_doc = :n",
-                    {{"n", Value(nr)}})
-            .asString();
-    }
+    QString rest(const QString& nr) { return invoiceRestByHeader(db(), nr); }
     QString net(const QStringList& invoices) {
         return db()
             .scalar("select trim_scale(coalesce(sum(val_mon), 0)) from doc where tip_doc = 'FactCI' "

@@ -653,4 +653,16 @@ select 'factura ' || x.tip_doc || ' ' || x.nr_doc || ': rest ' || x.rest || ' di
     return out;
 }
 
+// What is left of client invoice `nr` by its header's own columns (billed,
+// collected, paid, forecast, reduced and reducing), as numeric(18,2) text.
+inline QString invoiceRestByHeader(Connection& c, const QString& nr) {
+    return c
+        .scalar("select (coalesce(val_mon, 0) - coalesce(val_mon_inc, 0) + coalesce(val_mon_pl, 0) "
+                "- coalesce(val_mon_inc_previz, 0) + coalesce(val_mon_pl_previz, 0) "
+                "- coalesce(val_mon_dimin_negru, 0) + coalesce(val_mon_dimin_rosu, 0))::numeric(18,2)::text "
+                "from doc where tip_doc = 'FactCI' and nr_doc = :n",
+                {{"n", Value(nr)}})
+        .asString();
+}
+
 } // namespace qir::test
