@@ -54,4 +54,20 @@ inline void vacuumTouched(Connection& c, const char* tables = "doc, doc_poz, doc
     c.execCommand(QStringLiteral("vacuum analyze ") + QLatin1String(tables));
 }
 
+// The master data of a year of documents (the analyses' set-up and the
+// documents written in one transaction): a warehouse, 20 cost centres, 200
+// materials, 50 finished goods and their products, an hour of labour.
+inline const char* const kAnMasterData = R"(
+update aplicatie set data_blocare = null, data_co = null;
+insert into magazie (magazie, den_magazie) values ('BAS', 'Bench');
+insert into com_int (com_int) select 'BCI' || g from generate_series(1, 20) g;
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie)
+select 'BAM' || lpad(g::text, 3, '0'), 'BUC', 21, true, false from generate_series(1, 200) g;
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie, da_nu_produs_finit, pret_vanz_lei)
+select 'BAP' || lpad(g::text, 2, '0'), 'BUC', 21, true, false, true, 100 from generate_series(1, 50) g;
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie, pret_vanz_lei)
+values ('BAOP', 'ORA', 21, false, true, 80);
+insert into produs (produs, um) select 'BAP' || lpad(g::text, 2, '0'), 'BUC' from generate_series(1, 50) g;
+)";
+
 } // namespace qir::bench

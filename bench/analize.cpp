@@ -34,17 +34,8 @@ Connection& conn() {
     static Connection* c = [] {
         auto* c = new Connection("bench");
         c->configure(bench::freshDatabase("qir_bench_analize"));
+        c->execScript(QString::fromLatin1(bench::kAnMasterData));
         c->execScript(R"(
-update aplicatie set data_blocare = null, data_co = null;
-insert into magazie (magazie, den_magazie) values ('BAS', 'Bench');
-insert into com_int (com_int) select 'BCI' || g from generate_series(1, 20) g;
-insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie)
-select 'BAM' || lpad(g::text, 3, '0'), 'BUC', 21, true, false from generate_series(1, 200) g;
-insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie, da_nu_produs_finit, pret_vanz_lei)
-select 'BAP' || lpad(g::text, 2, '0'), 'BUC', 21, true, false, true, 100 from generate_series(1, 50) g;
-insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie, pret_vanz_lei)
-values ('BAOP', 'ORA', 21, false, true, 80);
-insert into produs (produs, um) select 'BAP' || lpad(g::text, 2, '0'), 'BUC' from generate_series(1, 50) g;
 insert into structura (produs, scv, articol_component, cant, um)
 select 'BAP' || lpad(p::text, 2, '0'), k, 'BAM' || lpad((((p * 4 + k) % 200) + 1)::text, 3, '0'), 0.5 * k, 'BUC'
   from generate_series(1, 50) p, generate_series(1, 4) k;

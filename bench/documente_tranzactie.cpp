@@ -39,21 +39,11 @@ namespace {
 const char* const kSource = "qir_bench_doc_tranz_an";
 const char* const kCopy = "qir_bench_doc_tranz";
 
-// The master data, the receipt whose lots the vouchers take from, and the
+// Beside the year's master data: the receipt whose lots the vouchers take from, and the
 // copies of the document tables the baseline writes into (their columns,
 // defaults, identity, checks and indexes: `like ... including all` copies
 // neither triggers nor foreign keys).
 const char* const kMasterData = R"(
-update aplicatie set data_blocare = null, data_co = null;
-insert into magazie (magazie, den_magazie) values ('BAS', 'Bench');
-insert into com_int (com_int) select 'BCI' || g from generate_series(1, 20) g;
-insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie)
-select 'BAM' || lpad(g::text, 3, '0'), 'BUC', 21, true, false from generate_series(1, 200) g;
-insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie, da_nu_produs_finit, pret_vanz_lei)
-select 'BAP' || lpad(g::text, 2, '0'), 'BUC', 21, true, false, true, 100 from generate_series(1, 50) g;
-insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_operatie, pret_vanz_lei)
-values ('BAOP', 'ORA', 21, false, true, 80);
-insert into produs (produs, um) select 'BAP' || lpad(g::text, 2, '0'), 'BUC' from generate_series(1, 50) g;
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2023-12-31', 'NIR', 'BANIR', 'BAS', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
 select '2023-12-31', 'NIR', 'BANIR', g, 'BAM' || lpad(g::text, 3, '0'), 'BUC', 10000000, 2 + g % 7 from generate_series(1, 200) g;
@@ -137,6 +127,7 @@ void makeSource() {
     static const bool made = [] {
         Connection c("bench_source");
         c.configure(bench::freshDatabase(QString::fromLatin1(kSource)));
+        c.execScript(QString::fromLatin1(bench::kAnMasterData));
         c.execScript(QString::fromLatin1(kMasterData));
         const QStringList s = statements(true, 2024, QStringLiteral("TP"));
         const Params p{{"n", Value(qint64(10000))}};
