@@ -2279,7 +2279,9 @@ TEST_F(StornoReturTest, ARedInvoiceIsLinkedOnlyToAnInvoiceWhoseLinesItCredits) {
 // other article, credited whole, then owes less than its credit); one
 // article credited whole past its discounted value while the invoice as a
 // whole is not; a discount line discounting nothing, or a line that is not
-// there, or goods worth nothing (its shares add up to nothing).
+// there, or goods worth nothing (its shares add up to nothing). In EUR: an
+// invoice credited a cent past what it owes in EUR by a credit of another
+// day's rate (its twin, credited exactly, clean whatever the two rates).
 TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
     // the lines, links and discount targets written with every check of the three tables off (the triggers
     // keeping the headers' totals and giving a line its article's revenue account stay on)
@@ -2501,6 +2503,22 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          "update doc_poz set pret = 50 where tip_doc = 'FactCI' and nr_doc = 'RFM14' and scv = 2",
          {"factura FactCI RFM14 pozitia de discount %1 (Discount client TVA 11): cotele insumeaza ? / ? din 50 / "
           "55.5"}},
+        {"an invoice of 24.47 EUR (at 4.9763) credited 24.48 EUR by a red invoice at another day's rate (4.9781); "
+         "twin: 24.47 EUR",
+         {},
+         {R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RFM15', 'QIR', 'QIR', 'Client Retur', 'EUR', 4.9763, 'Intern'),
+  ('2026-11-04', 'FactCI', 'RTM15', 'QIR', 'QIR', 'Client Retur', 'EUR', 4.9781, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-03', 'FactCI', 'RFM15', 1, 'Retur A', 'BUC', 2, 10.11, 21, null, null, null, null),
+  ('2026-11-04', 'FactCI', 'RTM15', 1, 'Retur A', 'BUC', -2, 10.11, 21, '2026-11-03', 'FactCI', 'RFM15', 1);
+)"},
+         "update doc_poz set pret = 10.116 where tip_doc = 'FactCI' and nr_doc = 'RTM15'",
+         "update doc_poz set pret = 10.11 where tip_doc = 'FactCI' and nr_doc = 'RTM15'",
+         {"factura FactCI RFM15: stornata 24.48 din 24.47 facturat",
+          "factura FactCI RFM15 pozitia 1 (Retur A): creditata 24.48, peste cat datoreaza (24.47)"}},
         {"a red line cumulated from the lines of two notes invoiced separat credits each for its part (5 + 5, "
          "clean, never all 10 against the first); planted: 8 + 2, the first line past what it billed; twin: 5 + 5",
          {"M20"},
