@@ -2132,7 +2132,8 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda,
 select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', 'RF%1', '2026-11-02', 'AVZ_C', 'RA%1');
 )")
                             .arg(k, QString::fromLatin1(row.articol), QString::fromLatin1(row.cant),
-                                 QString::fromLatin1(row.pret), QString::number(row.cota), QString::fromLatin1(moneda)));
+                                 QString::fromLatin1(row.pret), QString::number(row.cota),
+                                 QString::fromLatin1(moneda)));
         ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), row.invoice);
         for (const char* step : row.steps) {
             SCOPED_TRACE(step);

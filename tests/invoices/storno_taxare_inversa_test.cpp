@@ -382,8 +382,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          twoCredits("C11", "Intern", lineN1, "21", lineT1),
          "Pozitia 2 (Marfa TI) a facturii FactCI nr C11 din 07.11.2026 storneaza factura FactCI nr T din 03.11.2026, "
          "cu taxare inversa: se storneaza numai printr-o factura de tipul Taxare Inversa!"},
-        {"... twin: the normal line, then the 0 % reverse-charge line at 0 %", twoCredits("C12", "Intern", lineN1, "0", lineT2),
-         ""},
+        {"... twin: the normal line, then the 0 % reverse-charge line at 0 %",
+         twoCredits("C12", "Intern", lineN1, "0", lineT2), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -231,7 +231,8 @@ with f as (
   select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.cant, abs(coalesce(x.pret, 0)) as pret, f.m, f.curs,
          x.data_doc_initial as i_data, x.tip_doc_initial as i_tip, x.nr_doc_initial as i_nr, x.scv_initial as i_scv,
          abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"() as v,
-         abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"( + )") + lineVatSql("x.cant", "x.pret", "x.proc_tva") + QStringLiteral(R"() as vt,
+         abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"( + )")
+                          + lineVatSql("x.cant", "x.pret", "x.proc_tva") + QStringLiteral(R"() as vt,
          x.cant > 0 and coalesce(x.pret, 0) >= 0 as facturata,
          (x.cant < 0 and coalesce(x.pret, 0) >= 0) or (x.cant > 0 and x.pret < 0) as negativa
     from f join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
@@ -265,7 +266,8 @@ with f as (
   select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, x.m, x.curs, x.i_data, x.i_tip, x.i_nr, x.i_scv,
          greatest(abs(x.cant) - coalesce(sum(abs(y.cant)), 0), 0) as q,
          greatest(x.v - coalesce(sum()") + in("y.v", "y", "x") + QStringLiteral(R"(), 0), 0) as v,
-         greatest(x.vt - coalesce(sum()") + in("y.vt", "y", "x") + QStringLiteral(R"(), 0), 0) as vt, x.v as gv, x.vt as gvt
+         greatest(x.vt - coalesce(sum()") + in("y.vt", "y", "x") + QStringLiteral(R"(), 0), 0) as vt,
+         x.v as gv, x.vt as gvt
     from p x
     left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
    where x.negativa
@@ -291,7 +293,8 @@ with f as (
   -- or a note line billed by an invoice, itself or through a return of it (goods; in the credit's currency), with
   -- the currency (m, curs) their amounts are in and what they are in the credit's own (cv, cvt)
   select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'poz' as pe, b.data_doc as t_data, b.tip_doc as t_tip,
-         b.nr_doc as t_nr, b.scv as t_scv, case when )") + in("c.pret", "c", "b") + QStringLiteral(R"( = b.pret then c.q else 0 end as q,
+         b.nr_doc as t_nr, b.scv as t_scv,
+         case when )") + in("c.pret", "c", "b") + QStringLiteral(R"( = b.pret then c.q else 0 end as q,
          )") + in("c.v", "c", "b") + QStringLiteral(R"( as v, )") + in("c.vt", "c", "b") + QStringLiteral(R"( as vt,
          )") + in("c.gv", "c", "b") + QStringLiteral(R"( as gv, )") + in("c.gvt", "c", "b") + QStringLiteral(R"( as gvt,
          c.v as cv, c.vt as cvt, b.m, b.curs
@@ -327,7 +330,8 @@ with f as (
 ), ka as (
   -- the credits of each note line a billed line billed, in the billed line's currency
   select k.data_doc, k.tip_doc, k.nr_doc, k.scv, k.m, k.curs, k.s_data, k.s_tip, k.s_nr, k.s_scv, sum(a.q) as q,
-         sum()") + in("a.v", "a", "k") + QStringLiteral(R"() as v, sum()") + in("a.vt", "a", "k") + QStringLiteral(R"() as vt, sum(a.nc) as nc
+         sum()") + in("a.v", "a", "k") + QStringLiteral(R"() as v,
+         sum()") + in("a.vt", "a", "k") + QStringLiteral(R"() as vt, sum(a.nc) as nc
     from cota k join pe_aviz a on (a.t_data, a.t_tip, a.t_nr, a.t_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
    group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10
 ), prin_aviz as (
@@ -338,10 +342,12 @@ with f as (
                 <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as q,
          sum(greatest(k.v - coalesce((select sum()") + in("o.rv", "o", "k") + QStringLiteral(R"() from cota o
                 where (o.s_data, o.s_tip, o.s_nr, o.s_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
-                  and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as v,
+                  and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0))
+           as v,
          sum(greatest(k.vt - coalesce((select sum()") + in("o.rvt", "o", "k") + QStringLiteral(R"() from cota o
                 where (o.s_data, o.s_tip, o.s_nr, o.s_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
-                  and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as vt,
+                  and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0))
+           as vt,
          sum(k.nc) as nc
     from ka k
    group by 1, 2, 3, 4
@@ -364,8 +370,10 @@ with f as (
             from ct
            where ct.pe = 'poz'
           union all
-          select ct.data_doc, ct.tip_doc, ct.nr_doc, s.data_doc, s.tip_doc, s.nr_doc, )") + in("ct.v", "ct", "s") + QStringLiteral(R"(,
-                 )") + in("ct.vt", "ct", "s") + QStringLiteral(R"(, )") + in("ct.gv", "ct", "s") + QStringLiteral(R"(, )") + in("ct.gvt", "ct", "s") + QStringLiteral(R"(, ct.cv, ct.cvt
+          select ct.data_doc, ct.tip_doc, ct.nr_doc, s.data_doc, s.tip_doc, s.nr_doc,
+                 )") + in("ct.v", "ct", "s") + QStringLiteral(R"(, )") + in("ct.vt", "ct", "s") + QStringLiteral(R"(,
+                 )") + in("ct.gv", "ct", "s") + QStringLiteral(R"(, )") + in("ct.gvt", "ct", "s") + QStringLiteral(R"(,
+                 ct.cv, ct.cvt
             from ct
             join (select distinct bs.s_data, bs.s_tip, bs.s_nr, bs.s_scv, bs.data_doc, bs.tip_doc, bs.nr_doc, bs.m,
                                   bs.curs from bs) s
@@ -419,7 +427,8 @@ with f as (
            as datorat,
          coalesce((select sum(case when f.fara_tva then l.sv else l.svt end) from linie l
                     where (l.data_doc, l.tip_doc, l.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
-         + coalesce((select m.val from peste m where (m.f_data, m.f_tip, m.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
+         + coalesce((select m.val from peste m
+                      where (m.f_data, m.f_tip, m.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
          - coalesce((select case when f.fara_tva then d.v else d.vt end from cdisc d
                       where (d.f_data, d.f_tip, d.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0) as stornat
     from f
