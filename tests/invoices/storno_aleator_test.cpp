@@ -48,6 +48,7 @@ struct Caz {
     int returNota = 0, returArticol = 0, returCant = 0;
     // (b) the note returned first
     int primaNota = 0;
+    bool eur = false; // every document of the case in EUR at 4.9763 (a twin of a case in lei)
     int note() const { return forma == Forma::UnAviz ? 1 : 2; }
 };
 
@@ -329,6 +330,19 @@ struct Hand {
 
 class StornoAleatorTest : public DocDbTest {
 protected:
+    // The currency and rate of the documents of the case being run, as the values of the columns moneda, curs.
+    static constexpr const char* kCursEur = "4.9763";
+    QString moneda = QStringLiteral("'Lei', 1");
+    bool inEur = false;
+    void forCase(const Caz& s) {
+        inEur = s.eur;
+        moneda = s.eur ? QStringLiteral("'EUR', %1").arg(QString::fromLatin1(kCursEur)) : QStringLiteral("'Lei', 1");
+    }
+    // The case's key: the prefix, "E" for a case in EUR, its number.
+    static QString key(const char* prefix, const Caz& s, int n, int width) {
+        return QString::fromLatin1(prefix) + (s.eur ? QStringLiteral("E") : QString()) +
+               QStringLiteral("%1").arg(n, width, 10, QChar('0'));
+    }
     void SetUp() override {
         DocDbTest::SetUp();
         db().execScript(R"(
@@ -373,7 +387,8 @@ select o_stoc_scad('2026-11-01', 'NIR', 'AL-NIR');
                              : s.discount == Discount::PeAviz
                                  ? QStringLiteral("pe cota pe primul aviz %1 %").arg(s.proc)
                                  : QStringLiteral("pe linie %1 % / %2 %").arg(s.proc).arg(s.procB);
-        return QStringLiteral("F%1 (%2,%3 discount %4)").arg(k, QString::fromLatin1(numeForma(s.forma)), linii, disc);
+        return QStringLiteral("F%1 (%2,%3 discount %4%5)")
+            .arg(k, QString::fromLatin1(numeForma(s.forma)), linii, disc, s.eur ? QStringLiteral(", EUR") : QString());
     }
     // F<k> made from the case and worth what the hand counts; a failure says which went wrong.
     bool facturaCaNumarata(const Caz& s, const QString& k, const Hand& h) {
@@ -397,11 +412,12 @@ select o_stoc_scad('2026-11-01', 'NIR', 'AL-NIR');
             const QString nr = QStringLiteral("N%1%2").arg(n + 1).arg(k);
             sql += QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
-values ('2026-11-02', 'AVZ_C', '%1', 'QIR', 'QIR', 'Client Aleator', 'AL1', 'Lei', 1, 'Urmeaza factura');
+values ('2026-11-02', 'AVZ_C', '%1', 'QIR', 'QIR', 'Client Aleator', 'AL1', %10, 'Urmeaza factura');
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
   ('2026-11-02', 'AVZ_C', '%1', 1, '%2', 'BUC', %3, %4, %5),
   ('2026-11-02', 'AVZ_C', '%1', 2, '%6', 'BUC', %7, %8, %9);
 )")
+                       .replace(QStringLiteral("%10"), moneda)
                        .arg(nr, s.articol[0])
                        .arg(s.cant[n][0])
                        .arg(s.pret[0].toString())
@@ -418,9 +434,9 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         }
         sql += QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
-  ('2026-11-03', 'FactCI', 'F%1', 'QIR', 'QIR', 'Client Aleator', 'Lei', 1, 'Intern');
+  ('2026-11-03', 'FactCI', 'F%1', 'QIR', 'QIR', 'Client Aleator', %2, 'Intern');
 )")
-                   .arg(k);
+                   .arg(k, moneda);
         if (s.forma == Forma::UnAviz)
             sql += QStringLiteral("select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', 'F%1', '2026-11-02', "
                                   "'AVZ_C', 'N1%1');\n")
@@ -467,7 +483,7 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda,
                                           .arg(scv);
         return script(QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
-  ('2026-11-04', 'AVZ_C', '%1%2', 'QIR', 'QIR', 'Client Aleator', 'AL1', 'Lei', 1);
+  ('2026-11-04', 'AVZ_C', '%1%2', 'QIR', 'QIR', 'Client Aleator', 'AL1', %5);
 select o_aviz_retur_candidati('AVZ_C', 'Client Aleator');
 update temp_selectie_avize_retur set selectat = (nr_doc = 'N%3%2') where session_key = qir_session_key();
 select o_aviz_retur_loturi();
@@ -476,7 +492,7 @@ select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', '%1%2');
 )")
                           .arg(nr, k)
                           .arg(nota + 1)
-                          .arg(cant));
+                          .arg(cant, moneda));
     }
     // "Diminueaza": the red invoice <nr><k> reduces F<k> by what it is worth.
     QString leaga(const QString& nr, const QString& k) {
@@ -491,10 +507,10 @@ select data_doc, tip_doc, nr_doc, '2026-11-03', 'FactCI', 'F%2', -val_mon from d
     QString facturaRetur(const QString& nr, const QString& retur, const QString& k) {
         return script(QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
-  ('2026-11-04', 'FactCI', '%1%3', 'QIR', 'QIR', 'Client Aleator', 'Lei', 1, 'Intern');
+  ('2026-11-04', 'FactCI', '%1%3', 'QIR', 'QIR', 'Client Aleator', %4, 'Intern');
 select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', '%1%3', '2026-11-04', 'AVZ_C', '%2%3');
 )")
-                          .arg(nr, retur, k));
+                          .arg(nr, retur, k, moneda));
     }
     // "Copiere Factura Rosu" of F<k> as C<k>.
     QString copieRosie(const QString& k) {
@@ -599,7 +615,10 @@ select s.scv, x.cant, x.pret, x.proc_tva from x
     }
     // The accounting note of F<k> and its credits (the documents <nr><k>):
     // what it asks of the client adds up to nothing, its revenue and its VAT
-    // each to within a ban per credit line; empty when so.
+    // each to within a ban per credit line; in EUR, where each line's value
+    // and VAT are turned into lei on their own (a ban per line of the
+    // documents), the client's to within that, its revenue and its VAT to
+    // within that and a euro cent per credit line in lei; empty when so.
     QString notaContabila(const QString& k, const QStringList& credite) {
         QStringList nr{"F" + k};
         for (const QString& c : credite) nr << c + k;
@@ -608,22 +627,26 @@ select s.scv, x.cant, x.pret, x.proc_tva from x
             "coalesce(sum(v.val_poz_lei) filter (where v.conts_coresp like '442%'), 0)::text, "
             "coalesce(sum(v.val_poz_lei) filter (where v.conts_coresp is null or v.conts_coresp not like '442%'), 0)::text, "
             "(select count(*) from doc_poz p where p.tip_doc = 'FactCI' and p.nr_doc = any (:n::text[]) and p.nr_doc <> :f "
-            "and ((p.cant < 0 and p.pret >= 0) or (p.cant > 0 and p.pret < 0)))::text "
+            "and ((p.cant < 0 and p.pret >= 0) or (p.cant > 0 and p.pret < 0)))::text, "
+            "(select count(*) from doc_poz p where p.tip_doc = 'FactCI' and p.nr_doc = any (:n::text[]))::text "
             "from view_contab_client v where v.tip_doc = 'FactCI' and v.nr_doc = any (:n::text[])",
             {{"n", Value(QStringLiteral("{%1}").arg(nr.join(',')))}, {"f", Value("F" + k)}});
         const Decimal total = Decimal::parse(r.value(0, 0).asString()), tva = Decimal::parse(r.value(0, 1).asString()),
                       venit = Decimal::parse(r.value(0, 2).asString());
-        const Decimal bani = Decimal::divide(Decimal::parse(r.value(0, 3).asString()), Decimal(100), 2);
-        const auto within = [&](const Decimal& x) { return x <= bani && -x <= bani; };
-        if (!total.isZero() || !within(tva) || !within(venit))
+        const Decimal credit = Decimal::divide(Decimal::parse(r.value(0, 3).asString()), Decimal(100), 2);
+        const Decimal linii = Decimal::divide(Decimal::parse(r.value(0, 4).asString()), Decimal(100), 2);
+        const Decimal bani = inEur ? credit * Decimal::parse(kCursEur) + linii : credit;
+        const auto within = [](const Decimal& x, const Decimal& b) { return x <= b && -x <= b; };
+        if (!(inEur ? within(total, linii) : total.isZero()) || !within(tva, bani) || !within(venit, bani))
             return QStringLiteral("nota contabila: total %1, TVA %2, venit %3, %4 linii de credit")
                 .arg(text(total), text(tva), text(venit), r.value(0, 3).asString());
         return {};
     }
     void partialReturnThenCopy(const std::vector<std::pair<int, Caz>>& specs, const char* prefix, int width) {
         for (const auto& [n, s] : specs) {
-            const QString k = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(n, width, 10, QChar('0'));
+            const QString k = key(prefix, s, n, width);
             SCOPED_TRACE(describe(s, k).toStdString());
+            forCase(s);
             const Hand h(s);
             if (!facturaCaNumarata(s, k, h))
                 continue;
@@ -668,8 +691,9 @@ select s.scv, x.cant, x.pret, x.proc_tva from x
     }
     void fullReturnOfEachNote(const std::vector<std::pair<int, Caz>>& specs, const char* prefix, int width) {
         for (const auto& [n, s] : specs) {
-            const QString k = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(n, width, 10, QChar('0'));
+            const QString k = key(prefix, s, n, width);
             SCOPED_TRACE(describe(s, k).toStdString());
+            forCase(s);
             const Hand h(s);
             if (!facturaCaNumarata(s, k, h))
                 continue;
@@ -733,7 +757,9 @@ TEST_F(StornoAleatorTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
 // reaches are credited at the price they were billed at, every invoice ends
 // at exactly 0.00, and the accounting note of the invoice and its credits
 // gives back all it asked of the client, its value without VAT and its VAT
-// each within a ban per credit line.
+// each within a ban per credit line. Every ninth case has a twin in EUR
+// (every document of it at 4.9763): it ends at exactly 0.00 EUR under the
+// money ledger too.
 class StornoRotunjireTest : public StornoAleatorTest, public ::testing::WithParamInterface<int> {
 protected:
     // The quarter of the table this test takes, each case keeping its number in the table.
@@ -741,7 +767,13 @@ protected:
         const std::vector<Caz> all = tabelRotunjire();
         std::vector<std::pair<int, Caz>> out;
         const size_t n = all.size() / 4, from = size_t(GetParam()) * n, to = GetParam() == 3 ? all.size() : from + n;
-        for (size_t i = from; i < to; ++i) out.push_back({int(i) + 1, all[i]});
+        for (size_t i = from; i < to; ++i) {
+            out.push_back({int(i) + 1, all[i]});
+            if (i % 9 == 0) { // its twin in EUR
+                out.push_back(out.back());
+                out.back().second.eur = true;
+            }
+        }
         return out;
     }
 };
@@ -756,8 +788,9 @@ TEST_P(StornoRotunjireTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
 
 TEST_P(StornoRotunjireTest, APriceCorrectionThenTheRedCopyLeaveNothingOwed) {
     for (const auto& [n, s] : sfert()) {
-        const QString k = QStringLiteral("K%1").arg(n, 3, 10, QChar('0'));
+        const QString k = key("K", s, n, 3);
         SCOPED_TRACE(describe(s, k).toStdString());
+        forCase(s);
         const Hand h(s);
         if (!facturaCaNumarata(s, k, h))
             continue;
@@ -766,13 +799,13 @@ TEST_P(StornoRotunjireTest, APriceCorrectionThenTheRedCopyLeaveNothingOwed) {
         SCOPED_TRACE(("corectie " + corectie).toStdString());
         QString rt = script(QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
-  ('2026-11-04', 'FactCI', 'T%1', 'QIR', 'QIR', 'Client Aleator', 'Lei', 1, 'Intern');
+  ('2026-11-04', 'FactCI', 'T%1', 'QIR', 'QIR', 'Client Aleator', %3, 'Intern');
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
                      tip_doc_initial, nr_doc_initial, scv_initial)
 select '2026-11-04', 'FactCI', 'T%1', 1, p.articol, p.um, -p.cant, %2, p.proc_tva, p.data_doc, p.tip_doc, p.nr_doc, p.scv
   from doc_poz p where p.tip_doc = 'FactCI' and p.nr_doc = 'F%1' and p.scv = 1;
 )")
-                                .arg(k, corectie));
+                                .arg(k, corectie, moneda));
         EXPECT_EQ(rt, "") << "the price correction";
         if (rt.isEmpty()) {
             rt = leaga("T", k);

@@ -122,10 +122,14 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN');
 // (a return of 8: 6 on the first, 2 on the second), and once a red invoice
 // is linked, on the invoices its links name. The proposal follows the
 // count, and the return's red invoice is priced so (8: -484.00, 10:
-// -605.00). Beside it the note invoiced once. A link of 0.00, typed or
+// -605.00), also while the database holds a "cumulat" invoice of other
+// notes. Beside it the note invoiced once. A link of 0.00, typed or
 // lowered to it, is refused; the proposals pass and the links take the red
 // invoice's whole value; the red copy of either invoice then takes what it
-// still owes, and once linked every invoice owes exactly 0.00.
+// still owes, and once linked every invoice owes exactly 0.00. A red
+// invoice linked to the second invoice, not where the count proposes it,
+// credits the second: the red copies then take all of the first and the
+// rest of the second.
 TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsProposedWhereTheCountPutsIt) {
     const struct {
         const char* what;
@@ -137,6 +141,8 @@ TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsPropose
         const char* onSecond; // "-" without a second invoice
         const char* copyFirst = nullptr; // after the links: the first's red copy (linked to it), its value
         const char* copySecond = nullptr; // then the second's
+        const char* linkedToSecond = nullptr; // the red invoice linked to the second invoice only, for this
+        bool cumulatElsewhere = false; // a "cumulat" invoice of two other notes of the client made first
     } cases[] = {
         {"invoiced as 6 and 4, a return of 4", 6, false, 4, "-242.0000", "242", "0"},
         {"invoiced as 6 and 4, a return of 2", 6, false, 2, "-121.0000", "121", "0"},
@@ -147,6 +153,12 @@ TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsPropose
          4, "-242.0000", "242", "0", "-121.0000", "-242.0000"},
         {"invoiced as 6 and 4, a return of 8, linked to both, then the red copy of the second", 6, false, 8,
          "-484.0000", "363", "121", nullptr, "-121.0000"},
+        {"invoiced as 6 and 4, a return of 8 while a \"cumulat\" invoice of other notes exists, linked to both, "
+         "then the red copy of the second",
+         6, false, 8, "-484.0000", "363", "121", nullptr, "-121.0000", nullptr, true},
+        {"invoiced as 6 and 4, a return of 2 linked to the second, then the red copies of the first and of the "
+         "second",
+         6, false, 2, "-121.0000", "121", "0", "-363.0000", "-121.0000", "121"},
         {"invoiced as 6 and 4, a return of all 10, linked to both", 6, false, 10, "-605.0000", "363", "242"},
         {"twin: invoiced once, a return of 4, linked, then its red copy", 10, false, 4, "-242.0000", "242", "-",
          "-363.0000"},
@@ -157,6 +169,18 @@ TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsPropose
         const QString k = QString::number(++n);
         const QString aviz = "NA" + k, f1 = "NF" + k, f2 = "NG" + k, red = "NI" + k;
         const bool two = c.first < 10;
+        if (c.cumulatElsewhere) {
+            note("NX" + k, 5);
+            note("NY" + k, 5);
+            invoiceHeader("NU" + k, "2026-11-03");
+            db().exec("select o_gen_factura_din_surse('2026-11-03', 'FactCI', :f, 'cumulat', :s::jsonb)",
+                      {{"f", Value("NU" + k)},
+                       {"s", Value(QStringLiteral("[{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": "
+                                                  "\"NX%1\"}, {\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", "
+                                                  "\"nr_doc\": \"NY%1\"}]")
+                                       .arg(k))}});
+            ASSERT_EQ(head("2026-11-03", "FactCI", "NU" + k, "val_mon"), "605.0000");
+        }
         note(aviz, 10);
         invoiceFromNote(f1, aviz, c.first);
         if (two) invoiceFromNote(f2, aviz);
@@ -173,8 +197,12 @@ TEST_F(StornoAvizFacturiTest, TheDiminutionOfANoteInvoicedInTwoInvoicesIsPropose
         const QString zeroOn = onFirst == "0" ? f1 : onSecond == "0" ? f2 : f1;
         // a link of nothing is refused, typed or lowered to it; the proposals pass
         EXPECT_EQ(refusal(link(red, zeroOn, "0")), "Valoarea diminuata trebuie sa fie pozitiva!");
-        if (onFirst != "0") EXPECT_EQ(refusal(link(red, f1, onFirst.toLatin1().constData())), "");
-        if (two && onSecond != "0") EXPECT_EQ(refusal(link(red, f2, onSecond.toLatin1().constData())), "");
+        if (c.linkedToSecond) {
+            EXPECT_EQ(refusal(link(red, f2, c.linkedToSecond)), "");
+        } else {
+            if (onFirst != "0") EXPECT_EQ(refusal(link(red, f1, onFirst.toLatin1().constData())), "");
+            if (two && onSecond != "0") EXPECT_EQ(refusal(link(red, f2, onSecond.toLatin1().constData())), "");
+        }
         EXPECT_EQ(refusal(QStringLiteral("update doc_dimin set val_dimin = 0 where nr_doc_rosu = '%1'").arg(red)),
                   "Valoarea diminuata trebuie sa fie pozitiva!");
         EXPECT_TRUE(db()

@@ -788,26 +788,33 @@ select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc where tip
                        {"m", Value(forma == Forma::SeparatDouaAvize ? "separat" : "cumulat")},
                        {"a", Value(avize)}});
     }
-    // "Generare Aviz de Retur pe Loturi": q (4) of the line scv of the note <aviz><k> back into its lot, by RR<k>.
-    static QString retur(const char* aviz = "RA", int scv = 1, int q = 4) {
+    // The currency and rate of a header, as the values of its columns moneda, curs.
+    static constexpr const char* kLei = "'Lei', 1";
+    // "Generare Aviz de Retur pe Loturi": q (4; 0: all) of the line scv of the note <aviz><k> back into its lots,
+    // by RR<k> (in the currency given).
+    static QString retur(const char* aviz = "RA", int scv = 1, int q = 4, const char* moneda = kLei) {
         return QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
-  ('2026-11-04', 'AVZ_C', 'RR%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1);
+  ('2026-11-04', 'AVZ_C', 'RR%1', 'QIR', 'QIR', 'Client Retur', 'SR1', %5);
 select o_aviz_retur_candidati('AVZ_C', 'Client Retur');
 update temp_selectie_avize_retur set selectat = (nr_doc = '%2%1') where session_key = qir_session_key();
 select o_aviz_retur_loturi();
 update temp_genavzretur set cant_retur = %4 where session_key = qir_session_key() and scv = %3;
 select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', 'RR%1');
 )")
-            .arg("%1", QString::fromLatin1(aviz), QString::number(scv), QString::number(q));
+            .arg("%1", QString::fromLatin1(aviz), QString::number(scv), q ? QString::number(q) : QStringLiteral("cant"),
+                 QString::fromLatin1(moneda));
     }
-    // The red invoice RI<k> made from the return, reducing RF<k> by what it is worth (unless told not to).
-    static QString facturaRetur(bool diminueaza = true) {
+    // The red invoice RI<k> made from the return, reducing RF<k> by what it is worth (unless told not to), in
+    // the currency given.
+    static QString facturaRetur(bool diminueaza = true, const char* moneda = kLei) {
         return QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
-  ('2026-11-04', 'FactCI', 'RI%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+  ('2026-11-04', 'FactCI', 'RI%1', 'QIR', 'QIR', 'Client Retur', %2, 'Intern');
 select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', 'RI%1', '2026-11-04', 'AVZ_C', 'RR%1');
-)") + (diminueaza ? leaga("RI") : QString());
+)")
+                   .arg("%1", QString::fromLatin1(moneda)) +
+               (diminueaza ? leaga("RI") : QString());
     }
     // "Diminueaza": the red invoice <nr><k> reduces RF<k> by what it is worth.
     static QString leaga(const char* nr) {
@@ -1091,6 +1098,14 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
          "1:-10<RF%1", "0", Forma::Aviz, "-544.5000"},
         {"twin: a price correction reversed by its own red copy, then the red copy of the goods: the whole invoice",
          {{tastata("10", "5"), ""},
+          {"select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'RV%1', '2026-11-04', 'FactCI', 'RT%1', "
+           "'QIR', null, true)",
+           ""},
+          {copie(), ""}},
+         "1:-10<RF%1", "0", Forma::Aviz, "-605.0000"},
+        {"a price correction linked to the invoice, then reversed by its own red copy: it credits nothing, the red "
+         "copy of the goods takes the whole invoice",
+         {{tastata("10", "5") + leaga("RT"), ""},
           {"select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'RV%1', '2026-11-04', 'FactCI', 'RT%1', "
            "'QIR', null, true)",
            ""},
@@ -2037,19 +2052,31 @@ select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'RF%1');
 // VAT passing its share by the cent its VAT's rounding moves, never what
 // the line owes. Each row: the note RA<k> of one line invoiced by RF<k>,
 // the steps (each credit linked to RF<k> in "Diminuari"), none refused, the
-// credit lines of each document, and nothing left owed on any of them.
+// credit lines of each document, and nothing left owed on any of them. The
+// rows in EUR (the note and the invoice at 4.9763, the return and the
+// credits of the next day at 4.9781, the red copy at its invoice's rate),
+// each beside its twin in lei, end owing exactly 0.00 EUR, under the money
+// ledger. A note line taken from two lots (4 and 6 of 10 x 3.33) returned
+// whole: its red invoice is -40.29, its last lot's line landing on what is
+// left. A value credit of -1 x 0.025 (-0.03) on 6 x 7.77: the red copy is
+// at the billed price but its last piece, which takes exactly what is left.
 TEST_F(StornoReturTest, ACreditLandsOnWhatTheLineOwesWhereVatRounds) {
     db().execScript(R"(
-insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur B', 'BUC', 11, true) on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur B', 'BUC', 11, true),
+  ('Retur D', 'BUC', 21, true) on conflict do nothing;
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
-  ('2026-11-01', 'NIR', 'RN2', 'QIR', 'QIR', 'SR1', 'Lei', 1);
+  ('2026-11-01', 'NIR', 'RN2', 'QIR', 'QIR', 'SR1', 'Lei', 1),
+  ('2026-11-01', 'NIR', 'RN3', 'QIR', 'QIR', 'SR1', 'Lei', 1),
+  ('2026-11-01', 'NIR', 'RN4', 'QIR', 'QIR', 'SR1', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
   ('2026-11-01', 'NIR', 'RN2', 1, 'Retur A', 'BUC', 100000, 0.03, 21),
-  ('2026-11-01', 'NIR', 'RN2', 2, 'Retur B', 'BUC', 1000, 10, 11);
-select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
+  ('2026-11-01', 'NIR', 'RN2', 2, 'Retur B', 'BUC', 1000, 10, 11),
+  ('2026-11-01', 'NIR', 'RN3', 1, 'Retur D', 'BUC', 4, 2, 21),
+  ('2026-11-01', 'NIR', 'RN4', 1, 'Retur D', 'BUC', 1000, 2.5, 21);
+select o_stoc_scad('2026-11-01', 'NIR', nr_doc) from doc where tip_doc = 'NIR' and nr_doc in ('RN2', 'RN3', 'RN4');
 )");
-    // steps: "R q" a return of q by lots and its red invoice RI; "T q p" a credit RT of -q at p naming the
-    // line; "C" the red copy RC; each linked to RF
+    // steps: "R q" a return of q (*: all) by lots and its red invoice RI; "T q p" a credit RT of -q at p naming
+    // the line; "C" the red copy RC; each linked to RF
     const struct {
         const char* k;
         const char* articol;
@@ -2059,6 +2086,7 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
         const char* invoice; // what RF<k> is worth
         std::vector<const char*> steps;
         const char* lines; // the credit lines, by document
+        bool eur = false; // the note and the invoice at 4.9763 EUR, the return and the credits at 4.9781
     } rows[] = {
         {"V1", "Retur A", "2", "10.11", 21, "24.4700", {"R 1", "C"}, "RC: -1 x 10.116; RI: -1 x 10.11"},
         {"V2", "Retur B", "8", "16.348", 11, "145.1700", {"R 3", "C"}, "RC: -5 x 16.35; RI: -3 x 16.348"},
@@ -2073,40 +2101,56 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
          "RI: -19999 x 0.04995, -1 x 0.06; RT: -1 x 0.99"},
         // nothing rounds: the credits at the billed price to the end
         {"V7", "Retur A", "10", "50", 21, "605.0000", {"R 4", "C"}, "RC: -6 x 50; RI: -4 x 50"},
+        // a typed credit at the billed price, then the red copy
+        {"V9", "Retur A", "10", "50", 21, "605.0000", {"T 4 50", "C"}, "RC: -6 x 50; RT: -4 x 50"},
+        // the twins in EUR: a partial return, a value credit, a typed credit of the rest, at the billed price
+        {"E1", "Retur A", "2", "10.11", 21, "24.4700", {"R 1", "C"}, "RC: -1 x 10.116; RI: -1 x 10.11", true},
+        {"E3", "Retur A", "4", "5.03", 21, "24.3500", {"T 4 0.04", "C"}, "RC: -4 x 4.992; RT: -4 x 0.04", true},
+        {"E4", "Retur A", "2", "10.11", 21, "24.4700", {"R 1", "T 1 10.116"}, "RI: -1 x 10.11; RT: -1 x 10.116",
+         true},
+        {"E7", "Retur A", "10", "50", 21, "605.0000", {"R 4", "C"}, "RC: -6 x 50; RI: -4 x 50", true},
+        {"E9", "Retur A", "10", "50", 21, "605.0000", {"T 4 50", "C"}, "RC: -6 x 50; RT: -4 x 50", true},
+        // a note line taken from two lots (4 and 6), returned whole: -40.29, the last lot's line landing on it
+        {"V10", "Retur D", "10", "3.33", 21, "40.2900", {"R *"}, "RI: -4 x 3.33, -6 x 3.3292"},
+        // a value credit of -0.03 on 6 x 7.77, then the red copy: at 7.77 but the piece that ends the line
+        {"V11", "Retur A", "6", "7.77", 21, "56.4100", {"T 1 0.025", "C"}, "RC: -5 x 7.77, -1 x 7.74; RT: -1 x 0.025"},
     };
     for (const auto& row : rows) {
         const QString k = QString::fromLatin1(row.k);
         SCOPED_TRACE(k.toStdString());
+        // the currency of the note and the invoice, and of the credits
+        const char* moneda = row.eur ? "'EUR', 4.9763" : kLei;
+        const char* monedaCredit = row.eur ? "'EUR', 4.9781" : kLei;
         db().execScript(QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
-values ('2026-11-02', 'AVZ_C', 'RA%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
+values ('2026-11-02', 'AVZ_C', 'RA%1', 'QIR', 'QIR', 'Client Retur', 'SR1', %6, 'Urmeaza factura');
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
   ('2026-11-02', 'AVZ_C', 'RA%1', 1, '%2', 'BUC', %3, %4, %5);
 select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RA%1', 'QIR');
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
-  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', %6, 'Intern');
 select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', 'RF%1', '2026-11-02', 'AVZ_C', 'RA%1');
 )")
                             .arg(k, QString::fromLatin1(row.articol), QString::fromLatin1(row.cant),
-                                 QString::fromLatin1(row.pret))
-                            .arg(row.cota));
+                                 QString::fromLatin1(row.pret), QString::number(row.cota),
+                                 QString::fromLatin1(moneda)));
         ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), row.invoice);
         for (const char* step : row.steps) {
             SCOPED_TRACE(step);
             const QStringList w = QString::fromLatin1(step).split(' ');
             QString sql;
             if (w[0] == "R")
-                sql = retur("RA", 1, w[1].toInt()).arg(k) + facturaRetur().arg(k);
+                sql = retur("RA", 1, w[1].toInt(), monedaCredit).arg(k) + facturaRetur(true, monedaCredit).arg(k);
             else if (w[0] == "T")
                 sql = QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
-  ('2026-11-04', 'FactCI', 'RT%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+  ('2026-11-04', 'FactCI', 'RT%1', 'QIR', 'QIR', 'Client Retur', %6, 'Intern');
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
                      tip_doc_initial, nr_doc_initial, scv_initial) values
   ('2026-11-04', 'FactCI', 'RT%1', 1, '%2', 'BUC', -%3, %4, %5, '2026-11-03', 'FactCI', 'RF%1', 1);
 )")
-                          .arg(k, QString::fromLatin1(row.articol), w[1], w[2])
-                          .arg(row.cota) +
+                          .arg(k, QString::fromLatin1(row.articol), w[1], w[2], QString::number(row.cota),
+                               QString::fromLatin1(monedaCredit)) +
                       leaga("RT").arg(k);
             else
                 sql = copie().arg(k) + ";" + leaga("RC").arg(k);
@@ -2236,7 +2280,9 @@ TEST_F(StornoReturTest, ARedInvoiceIsLinkedOnlyToAnInvoiceWhoseLinesItCredits) {
 // other article, credited whole, then owes less than its credit); one
 // article credited whole past its discounted value while the invoice as a
 // whole is not; a discount line discounting nothing, or a line that is not
-// there, or goods worth nothing (its shares add up to nothing).
+// there, or goods worth nothing (its shares add up to nothing). In EUR: an
+// invoice credited a cent past what it owes in EUR by a credit of another
+// day's rate (its twin, credited exactly, clean whatever the two rates).
 TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
     // the lines, links and discount targets written with every check of the three tables off (the triggers
     // keeping the headers' totals and giving a line its article's revenue account stay on)
@@ -2458,6 +2504,22 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          "update doc_poz set pret = 50 where tip_doc = 'FactCI' and nr_doc = 'RFM14' and scv = 2",
          {"factura FactCI RFM14 pozitia de discount %1 (Discount client TVA 11): cotele insumeaza ? / ? din 50 / "
           "55.5"}},
+        {"an invoice of 24.47 EUR (at 4.9763) credited 24.48 EUR by a red invoice at another day's rate (4.9781); "
+         "twin: 24.47 EUR",
+         {},
+         {R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RFM15', 'QIR', 'QIR', 'Client Retur', 'EUR', 4.9763, 'Intern'),
+  ('2026-11-04', 'FactCI', 'RTM15', 'QIR', 'QIR', 'Client Retur', 'EUR', 4.9781, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-03', 'FactCI', 'RFM15', 1, 'Retur A', 'BUC', 2, 10.11, 21, null, null, null, null),
+  ('2026-11-04', 'FactCI', 'RTM15', 1, 'Retur A', 'BUC', -2, 10.11, 21, '2026-11-03', 'FactCI', 'RFM15', 1);
+)"},
+         "update doc_poz set pret = 10.116 where tip_doc = 'FactCI' and nr_doc = 'RTM15'",
+         "update doc_poz set pret = 10.11 where tip_doc = 'FactCI' and nr_doc = 'RTM15'",
+         {"factura FactCI RFM15: stornata 24.48 din 24.47 facturat",
+          "factura FactCI RFM15 pozitia 1 (Retur A): creditata 24.48, peste cat datoreaza (24.47)"}},
         {"a red line cumulated from the lines of two notes invoiced separat credits each for its part (5 + 5, "
          "clean, never all 10 against the first); planted: 8 + 2, the first line past what it billed; twin: 5 + 5",
          {"M20"},

@@ -324,6 +324,18 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
                        "'FactCI', '%1', 1, 'Marfa TI', 'BUC', -1, 100, %3, %4);")
             .arg(nr, fel, tva, names);
     };
+    // a red header of the kind whose two lines, written in one statement, credit the lines named, in order
+    const auto twoCredits = [](const QString& nr, const QString& fel, const QString& first, const QString& tva2,
+                               const QString& second) {
+        return QString("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+                       "tip_doc_fel) values ('2026-11-07', 'FactCI', '%1', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', "
+                       "1, '%2');\n"
+                       "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
+                       "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-07', "
+                       "'FactCI', '%1', 1, 'Marfa TI', 'BUC', -1, 100, 21, %3), ('2026-11-07', 'FactCI', '%1', 2, "
+                       "'Marfa TI', 'BUC', -1, 100, %4, %5);")
+            .arg(nr, fel, first, tva2, second);
+    };
     const QString lineT1 = "'2026-11-03', 'FactCI', 'T', 1", lineT2 = "'2026-11-03', 'FactCI', 'T', 2",
                   lineN1 = "'2026-11-03', 'FactCI', 'N', 1", none = "null, null, null, null",
                   noteLine = "'2026-11-02', 'AVZ_C', 'A9', 1";
@@ -366,6 +378,12 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          cuTi.arg("C6", "T")},
         {"the 0 % reverse-charge line it credits given VAT",
          "update doc_poz set proc_tva = 21 where tip_doc = 'FactCI' and nr_doc = 'T' and scv = 2;", cuTi.arg("C6", "T")},
+        {"one Intern credit whose two lines, saved together, credit the normal line, then the reverse-charge one",
+         twoCredits("C11", "Intern", lineN1, "21", lineT1),
+         "Pozitia 2 (Marfa TI) a facturii FactCI nr C11 din 07.11.2026 storneaza factura FactCI nr T din 03.11.2026, "
+         "cu taxare inversa: se storneaza numai printr-o factura de tipul Taxare Inversa!"},
+        {"... twin: the normal line, then the 0 % reverse-charge line at 0 %",
+         twoCredits("C12", "Intern", lineN1, "0", lineT2), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,7 +48,9 @@
 //    line or is at the billed price, else value only. A note line billed by
 //    several lines gives its credits to each as far as the others cannot
 //    take them. A red invoice linked to it in doc_dimin counts by what the
-//    link takes beyond what its lines credit of it;
+//    link takes beyond what its lines credit of it as they were written (a
+//    red invoice its own red copy reversed whole after its link credits
+//    nothing);
 //  * per billed line, what its credits take (those naming it, those of the
 //    note lines it billed and their returns, as above; what a link takes
 //    beyond its red invoice's lines, shared among the invoice's lines as what
@@ -81,6 +83,11 @@
 // Written in its own SQL over doc, doc_poz, doc_poz_surse, doc_poz_discount
 // and doc_dimin (the line values rounded as the invoice's total rounds
 // them), never through the database's count of the same, which it checks.
+// What credits take of an invoice is counted in the invoice's own currency
+// (a credit in another currency at its rate over the invoice's, to 4
+// decimals) and compared with what the invoice or its line owes to the
+// cent: a EUR invoice credited in full owes 0.00 EUR, whatever the rates of
+// its credits' days.
 #include "core/Connection.h"
 #include "core/Result.h"
 #include "support/LedgerSql.h"
@@ -194,37 +201,51 @@ inline QString noDiscountTargetsSql() {
                           "where false");
 }
 
+// `e`, an amount in the currency of the row `from` (its columns m, the
+// currency, and curs, the rate of a unit in lei), in the currency of the row
+// `to`: itself where the two are one currency, else through lei at the two
+// rates, to 4 decimals.
+inline QString inCurrencySql(const QString& e, const QString& from, const QString& to) {
+    return QStringLiteral("case when %2.m = %3.m then %1 else round((%1) * %2.curs / %3.curs, 4) end").arg(e, from, to);
+}
+
 // Client invoices reversed past what they billed or what a line owes,
 // discount lines whose shares are not theirs, and red invoices linked to an
 // invoice whose lines they do not credit (see above).
 inline QStringList reversalViolations(Connection& c) {
+    const auto in = [](const char* e, const char* from, const char* to) {
+        return inCurrencySql(QString::fromLatin1(e), QString::fromLatin1(from), QString::fromLatin1(to));
+    };
     const QString query = QStringLiteral(R"(
 with f as (
-  -- valid client invoices; amounts are compared in lei at each document's rate (1 for lei)
+  -- valid client invoices, with their currency (m) and rate (curs: 1 for lei); what credits take of an invoice is
+  -- counted in its own currency, each line rounded as its total rounds it, and compared with what it owes to the
+  -- cent (a credit in another currency at its rate over the invoice's)
   select d.data_doc, d.tip_doc, d.nr_doc, coalesce(d.tip_doc_fel, '') = 'Taxare Inversa' as fara_tva,
+         coalesce(nullif(d.moneda, ''), 'Lei') as m,
          case when coalesce(nullif(d.moneda, ''), 'Lei') = 'Lei' then 1 else coalesce(nullif(d.curs, 0), 1) end as curs
     from doc d
    where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
 ), p as (
-  -- their lines: billed (a positive quantity at a price of 0 or more) or of negative value
-  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.cant, abs(coalesce(x.pret, 0)) * f.curs as pret,
-         abs(coalesce(x.pret, 0)) as pm,
+  -- their lines: billed (a positive quantity at a price of 0 or more) or of negative value, in their currency
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.cant, abs(coalesce(x.pret, 0)) as pret, f.m, f.curs,
          x.data_doc_initial as i_data, x.tip_doc_initial as i_tip, x.nr_doc_initial as i_nr, x.scv_initial as i_scv,
-         abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"() * f.curs as v,
-         abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"( + )") + lineVatSql("x.cant", "x.pret", "x.proc_tva") + QStringLiteral(R"() * f.curs as vt,
+         abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"() as v,
+         abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"( + )")
+                          + lineVatSql("x.cant", "x.pret", "x.proc_tva") + QStringLiteral(R"() as vt,
          x.cant > 0 and coalesce(x.pret, 0) >= 0 as facturata,
          (x.cant < 0 and coalesce(x.pret, 0) >= 0) or (x.cant > 0 and x.pret < 0) as negativa
     from f join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
    where x.cant <> 0
 ), bs as (
   -- the note lines each billed line was made from, and how much of each it billed
-  select b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pret, u.data_doc_sursa as s_data, u.tip_doc_sursa as s_tip,
-         u.nr_doc_sursa as s_nr, u.scv_sursa as s_scv, u.cant as cota
+  select b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pret, b.m, b.curs, u.data_doc_sursa as s_data,
+         u.tip_doc_sursa as s_tip, u.nr_doc_sursa as s_nr, u.scv_sursa as s_scv, u.cant as cota
     from p b
     join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
    where b.facturata
   union all
-  select b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pret, b.i_data, b.i_tip, b.i_nr, b.i_scv, b.cant
+  select b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pret, b.m, b.curs, b.i_data, b.i_tip, b.i_nr, b.i_scv, b.cant
     from p b
    where b.facturata and b.i_tip is not null and b.i_tip not in ('FactCI', 'FactCE')
      and not exists (select from doc_poz_surse u
@@ -240,39 +261,51 @@ with f as (
    where x.cant < 0 and x.tip_doc = x.tip_doc_initial and x.tip_doc not in ('FactCI', 'FactCE')
      and dx.data_anulare is null
 ), c as (
-  -- every line of negative value, net of the lines of positive value naming it (reversed again)
-  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, x.i_data, x.i_tip, x.i_nr, x.i_scv,
+  -- every line of negative value, net of the lines of positive value naming it (reversed again), and as it was
+  -- written (gv, gvt), in its currency
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, x.m, x.curs, x.i_data, x.i_tip, x.i_nr, x.i_scv,
          greatest(abs(x.cant) - coalesce(sum(abs(y.cant)), 0), 0) as q,
-         greatest(x.v - coalesce(sum(y.v), 0), 0) as v, greatest(x.vt - coalesce(sum(y.vt), 0), 0) as vt
+         greatest(x.v - coalesce(sum()") + in("y.v", "y", "x") + QStringLiteral(R"(), 0), 0) as v,
+         greatest(x.vt - coalesce(sum()") + in("y.vt", "y", "x") + QStringLiteral(R"(), 0), 0) as vt,
+         x.v as gv, x.vt as gvt
     from p x
     left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
    where x.negativa
-   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, x.i_data, x.i_tip, x.i_nr, x.i_scv, x.cant, x.v, x.vt
+   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, x.m, x.curs, x.i_data, x.i_tip, x.i_nr, x.i_scv, x.cant,
+            x.v, x.vt
 ), ci as (
   -- what each credit names: its *_initial, or, a credit of several source lines (a red line cumulated from a
   -- return's lines, doc_poz_surse), each of them for its share (by what it took of each)
-  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.pret, c.i_data, c.i_tip, c.i_nr, c.i_scv, c.q, c.v, c.vt
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.pret, c.m, c.curs, c.i_data, c.i_tip, c.i_nr, c.i_scv, c.q, c.v,
+         c.vt, c.gv, c.gvt
     from c
    where not exists (select from doc_poz_surse u
                       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (c.data_doc, c.tip_doc, c.nr_doc, c.scv))
   union all
-  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.pret, u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa,
-         u.scv_sursa, c.q * u.w, c.v * u.w, c.vt * u.w
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.pret, c.m, c.curs, u.data_doc_sursa, u.tip_doc_sursa,
+         u.nr_doc_sursa, u.scv_sursa, c.q * u.w, c.v * u.w, c.vt * u.w, c.gv * u.w, c.gvt * u.w
     from c
     join (select u.*, abs(u.cant) / nullif(sum(abs(u.cant)) over (partition by u.data_doc, u.tip_doc, u.nr_doc, u.scv), 0)
                       as w
             from doc_poz_surse u) u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (c.data_doc, c.tip_doc, c.nr_doc, c.scv)
 ), ct as (
-  -- the credits: what each names, a billed line (goods at its price, else value only) or a note line billed by
-  -- an invoice, itself or through a return of it (goods)
+  -- the credits: what each names, a billed line (goods at its price, else value only; in its invoice's currency)
+  -- or a note line billed by an invoice, itself or through a return of it (goods; in the credit's currency), with
+  -- the currency (m, curs) their amounts are in and what they are in the credit's own (cv, cvt)
   select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'poz' as pe, b.data_doc as t_data, b.tip_doc as t_tip,
-         b.nr_doc as t_nr, b.scv as t_scv, case when c.pret = b.pret then c.q else 0 end as q, c.v, c.vt
+         b.nr_doc as t_nr, b.scv as t_scv,
+         case when )") + in("c.pret", "c", "b") + QStringLiteral(R"( = b.pret then c.q else 0 end as q,
+         )") + in("c.v", "c", "b") + QStringLiteral(R"( as v, )") + in("c.vt", "c", "b") + QStringLiteral(R"( as vt,
+         )") + in("c.gv", "c", "b") + QStringLiteral(R"( as gv, )") + in("c.gvt", "c", "b") + QStringLiteral(R"( as gvt,
+         c.v as cv, c.vt as cvt, b.m, b.curs
     from ci c join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv) and b.facturata
   union all
-  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'aviz', n.s_data, n.s_tip, n.s_nr, n.s_scv, c.q, c.v, c.vt
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'aviz', n.s_data, n.s_tip, n.s_nr, n.s_scv, c.q, c.v, c.vt, c.gv,
+         c.gvt, c.v, c.vt, c.m, c.curs
     from ci c join n on (n.s_data, n.s_tip, n.s_nr, n.s_scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv)
   union all
-  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'aviz', n.s_data, n.s_tip, n.s_nr, n.s_scv, c.q, c.v, c.vt
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'aviz', n.s_data, n.s_tip, n.s_nr, n.s_scv, c.q, c.v, c.vt, c.gv,
+         c.gvt, c.v, c.vt, c.m, c.curs
     from ci c
     join r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv)
     join n on (n.s_data, n.s_tip, n.s_nr, n.s_scv) = (r.i_data, r.i_tip, r.i_nr, r.i_scv)
@@ -281,9 +314,11 @@ with f as (
     from ct where pe = 'poz'
    group by 1, 2, 3, 4
 ), pe_aviz as (
-  select t_data, t_tip, t_nr, t_scv, sum(q) as q, sum(v) as v, sum(vt) as vt, count(*) filter (where v > 0) as nc
+  -- a note line's credits, by the currency they are in
+  select t_data, t_tip, t_nr, t_scv, m, curs, sum(q) as q, sum(v) as v, sum(vt) as vt,
+         count(*) filter (where v > 0) as nc
     from ct where pe = 'aviz'
-   group by 1, 2, 3, 4
+   group by 1, 2, 3, 4, 5, 6
 ), cota as (
   -- what each billed line billed of a note line, and what is left of it after its own credits
   select bs.*, greatest(bs.cota - coalesce(d.q, 0), 0) as rq,
@@ -292,20 +327,29 @@ with f as (
     from bs
     join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (bs.data_doc, bs.tip_doc, bs.nr_doc, bs.scv)
     left join direct d on (d.t_data, d.t_tip, d.t_nr, d.t_scv) = (bs.data_doc, bs.tip_doc, bs.nr_doc, bs.scv)
+), ka as (
+  -- the credits of each note line a billed line billed, in the billed line's currency
+  select k.data_doc, k.tip_doc, k.nr_doc, k.scv, k.m, k.curs, k.s_data, k.s_tip, k.s_nr, k.s_scv, sum(a.q) as q,
+         sum()") + in("a.v", "a", "k") + QStringLiteral(R"() as v,
+         sum()") + in("a.vt", "a", "k") + QStringLiteral(R"() as vt, sum(a.nc) as nc
+    from cota k join pe_aviz a on (a.t_data, a.t_tip, a.t_nr, a.t_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
+   group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10
 ), prin_aviz as (
   -- a note line's credits go to the lines that billed it, each taking what the others cannot
   select k.data_doc, k.tip_doc, k.nr_doc, k.scv,
-         sum(greatest(a.q - coalesce((select sum(o.rq) from cota o where (o.s_data, o.s_tip, o.s_nr, o.s_scv)
+         sum(greatest(k.q - coalesce((select sum(o.rq) from cota o where (o.s_data, o.s_tip, o.s_nr, o.s_scv)
                 = (k.s_data, k.s_tip, k.s_nr, k.s_scv) and (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
                 <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as q,
-         sum(greatest(a.v - coalesce((select sum(o.rv) from cota o where (o.s_data, o.s_tip, o.s_nr, o.s_scv)
-                = (k.s_data, k.s_tip, k.s_nr, k.s_scv) and (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
-                <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as v,
-         sum(greatest(a.vt - coalesce((select sum(o.rvt) from cota o where (o.s_data, o.s_tip, o.s_nr, o.s_scv)
-                = (k.s_data, k.s_tip, k.s_nr, k.s_scv) and (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
-                <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as vt,
-         sum(a.nc) as nc
-    from cota k join pe_aviz a on (a.t_data, a.t_tip, a.t_nr, a.t_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
+         sum(greatest(k.v - coalesce((select sum()") + in("o.rv", "o", "k") + QStringLiteral(R"() from cota o
+                where (o.s_data, o.s_tip, o.s_nr, o.s_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
+                  and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0))
+           as v,
+         sum(greatest(k.vt - coalesce((select sum()") + in("o.rvt", "o", "k") + QStringLiteral(R"() from cota o
+                where (o.s_data, o.s_tip, o.s_nr, o.s_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
+                  and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0))
+           as vt,
+         sum(k.nc) as nc
+    from ka k
    group by 1, 2, 3, 4
 ), linie as (
   -- per billed line: what it billed and what its credits reverse
@@ -316,51 +360,64 @@ with f as (
     left join direct d on (d.t_data, d.t_tip, d.t_nr, d.t_scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
     left join prin_aviz a on (a.data_doc, a.tip_doc, a.nr_doc, a.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
    where b.facturata
-), atinge as (
-  -- which invoices each credit document's lines reach
-  select distinct ct.data_doc, ct.tip_doc, ct.nr_doc, ct.t_data as f_data, ct.t_tip as f_tip, ct.t_nr as f_nr
-    from ct where ct.pe = 'poz'
-  union
-  select distinct ct.data_doc, ct.tip_doc, ct.nr_doc, bs.data_doc, bs.tip_doc, bs.nr_doc
-    from ct join bs on (bs.s_data, bs.s_tip, bs.s_nr, bs.s_scv) = (ct.t_data, ct.t_tip, ct.t_nr, ct.t_scv)
-   where ct.pe = 'aviz'
 ), cf as (
-  -- what each credit document's lines credit of each invoice, through its lines or the notes they billed
-  select ct.data_doc, ct.tip_doc, ct.nr_doc, ct.t_data as f_data, ct.t_tip as f_tip, ct.t_nr as f_nr,
-         sum(ct.v) as v, sum(ct.vt) as vt
-    from (select ct.data_doc, ct.tip_doc, ct.nr_doc, ct.t_data, ct.t_tip, ct.t_nr, ct.v, ct.vt from ct
+  -- what each credit document's lines credit of each invoice, through its lines or the notes they billed: in the
+  -- invoice's currency net (v, vt) and as written (gv, gvt), and in the credit's own currency (cv, cvt)
+  select ct.data_doc, ct.tip_doc, ct.nr_doc, ct.f_data, ct.f_tip, ct.f_nr, sum(ct.v) as v, sum(ct.vt) as vt,
+         sum(ct.gv) as gv, sum(ct.gvt) as gvt, sum(ct.cv) as cv, sum(ct.cvt) as cvt
+    from (select ct.data_doc, ct.tip_doc, ct.nr_doc, ct.t_data as f_data, ct.t_tip as f_tip, ct.t_nr as f_nr, ct.v,
+                 ct.vt, ct.gv, ct.gvt, ct.cv, ct.cvt
+            from ct
            where ct.pe = 'poz'
           union all
-          select ct.data_doc, ct.tip_doc, ct.nr_doc, s.data_doc, s.tip_doc, s.nr_doc, ct.v, ct.vt
+          select ct.data_doc, ct.tip_doc, ct.nr_doc, s.data_doc, s.tip_doc, s.nr_doc,
+                 )") + in("ct.v", "ct", "s") + QStringLiteral(R"(, )") + in("ct.vt", "ct", "s") + QStringLiteral(R"(,
+                 )") + in("ct.gv", "ct", "s") + QStringLiteral(R"(, )") + in("ct.gvt", "ct", "s") + QStringLiteral(R"(,
+                 ct.cv, ct.cvt
             from ct
-            join (select distinct bs.s_data, bs.s_tip, bs.s_nr, bs.s_scv, bs.data_doc, bs.tip_doc, bs.nr_doc from bs) s
+            join (select distinct bs.s_data, bs.s_tip, bs.s_nr, bs.s_scv, bs.data_doc, bs.tip_doc, bs.nr_doc, bs.m,
+                                  bs.curs from bs) s
               on (s.s_data, s.s_tip, s.s_nr, s.s_scv) = (ct.t_data, ct.t_tip, ct.t_nr, ct.t_scv)
            where ct.pe = 'aviz') ct
    group by 1, 2, 3, 4, 5, 6
 ), cdisc as (
   -- the discount a credit document gives back: its lines of positive value of a discount article naming no line,
-  -- shared among the invoices it credits as its credits are
-  select s.f_data, s.f_tip, s.f_nr, sum(d.v * s.v / nullif(t.v, 0)) as v, sum(d.vt * s.vt / nullif(t.vt, 0)) as vt
+  -- shared among the invoices it credits as its credits are, in each invoice's currency
+  select s.f_data, s.f_tip, s.f_nr, sum()") + in("d.v * s.cv / nullif(t.cv, 0)", "fc", "fi") + QStringLiteral(R"() as v,
+         sum()") + in("d.vt * s.cvt / nullif(t.cvt, 0)", "fc", "fi") + QStringLiteral(R"() as vt
     from cf s
+    join f fc on (fc.data_doc, fc.tip_doc, fc.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+    join f fi on (fi.data_doc, fi.tip_doc, fi.nr_doc) = (s.f_data, s.f_tip, s.f_nr)
     join (select y.data_doc, y.tip_doc, y.nr_doc, sum(y.v) as v, sum(y.vt) as vt
             from p y join articol a on a.articol = y.articol
            where y.facturata and y.i_tip is null and a.da_nu_discount
            group by 1, 2, 3) d on (d.data_doc, d.tip_doc, d.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
-    join (select data_doc, tip_doc, nr_doc, sum(v) as v, sum(vt) as vt from cf group by 1, 2, 3) t
+    join (select data_doc, tip_doc, nr_doc, sum(cv) as cv, sum(cvt) as cvt from cf group by 1, 2, 3) t
       on (t.data_doc, t.tip_doc, t.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
    group by 1, 2, 3
 ), legat as (
-  -- valid red invoices linked to a valid invoice, by what the link takes beyond what their lines credit of it
+  -- valid red invoices linked to a valid invoice, by what the links take (in the two invoices' currency)
   select m.data_doc_negru as f_data, m.tip_doc_negru as f_tip, m.nr_doc_negru as f_nr,
-         m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, sum(m.val_dimin) * fn.curs as val
+         m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, sum(m.val_dimin) as val
     from doc_dimin m
     join f fn on (fn.data_doc, fn.tip_doc, fn.nr_doc) = (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru)
     join f fr on (fr.data_doc, fr.tip_doc, fr.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)
-   group by 1, 2, 3, 4, 5, 6, fn.curs
+   group by 1, 2, 3, 4, 5, 6
+), peste as (
+  -- what the links to an invoice take beyond what the linked red invoices' lines credit of it as they were
+  -- written: a red invoice reversed by its own red copy after it was linked credits nothing, neither by its
+  -- lines (reversed) nor by its link (no more than its lines)
+  select m.f_data, m.f_tip, m.f_nr,
+         sum(greatest(m.val - coalesce(case when fn.fara_tva then s.gv else s.gvt end, 0), 0)) as val
+    from legat m
+    join f fn on (fn.data_doc, fn.tip_doc, fn.nr_doc) = (m.f_data, m.f_tip, m.f_nr)
+    left join cf s on (s.data_doc, s.tip_doc, s.nr_doc, s.f_data, s.f_tip, s.f_nr)
+                      = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.f_data, m.f_tip, m.f_nr)
+   group by 1, 2, 3
 ), factura as (
   -- per invoice, in what its client owes (without VAT under reverse charge): its billed lines less its own
   -- discounts (lines of negative value crediting nothing), and what its credits reverse
-  select f.tip_doc, f.nr_doc, f.curs,
+  select f.tip_doc, f.nr_doc,
          coalesce((select sum(case when f.fara_tva then l.v else l.vt end) from linie l
                     where (l.data_doc, l.tip_doc, l.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
          - coalesce((select sum(case when f.fara_tva then c.v else c.vt end) from c
@@ -370,37 +427,33 @@ with f as (
            as datorat,
          coalesce((select sum(case when f.fara_tva then l.sv else l.svt end) from linie l
                     where (l.data_doc, l.tip_doc, l.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
-         + coalesce((select sum(greatest(m.val - coalesce(case when f.fara_tva then s.v else s.vt end, 0), 0))
-                       from legat m
-                       left join cf s on (s.data_doc, s.tip_doc, s.nr_doc, s.f_data, s.f_tip, s.f_nr)
-                                         = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.f_data, m.f_tip, m.f_nr)
+         + coalesce((select m.val from peste m
                       where (m.f_data, m.f_tip, m.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
          - coalesce((select case when f.fara_tva then d.v else d.vt end from cdisc d
                       where (d.f_data, d.f_tip, d.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0) as stornat
     from f
 ), dl as (
   -- an invoice's own discount lines (of negative value, crediting nothing, on an invoice billing goods), their
-  -- value and value with VAT in the invoice's currency (mv, mvt), and what the lines of positive value naming them
-  -- give back of them (a red copy's reversal)
-  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs, round(x.v / fx.curs, 2) as mv,
-         round(x.vt / fx.curs, 2) as mvt,
-         least(coalesce(sum(y.v), 0), x.v) as rv, least(coalesce(sum(y.vt), 0), x.vt) as rvt
+  -- value and value with VAT, and what the lines of positive value naming them give back of them (a red copy's
+  -- reversal), in the invoice's currency
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt,
+         least(coalesce(sum()") + in("y.v", "y", "x") + QStringLiteral(R"(), 0), x.v) as rv,
+         least(coalesce(sum()") + in("y.vt", "y", "x") + QStringLiteral(R"(), 0), x.vt) as rvt
     from p x
-    join f fx on (fx.data_doc, fx.tip_doc, fx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
     left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
    where x.negativa and x.v > 0
      and not exists (select from ct where (ct.data_doc, ct.tip_doc, ct.nr_doc, ct.scv)
                                           = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
      and exists (select from p b where (b.data_doc, b.tip_doc, b.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
                                    and b.facturata)
-   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs
+   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, x.m, x.curs
 ), dt as (
   -- the goods each discount line discounts: a billed line of its invoice, whole, or the part of it one source
   -- line brought (its doc_poz_surse row, or the note line it names); each weighed by its value without VAT (the
   -- part's: its quantity at the line's price), to the ban
   select t.data_doc, t.tip_doc, t.nr_doc, t.scv, t.scv_tinta, t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa,
          t.scv_sursa, b.scv is not null and (t.tip_doc_sursa is null or u.cota is not null) as gasit,
-         coalesce()") + lineValueSql("case when t.tip_doc_sursa is null then b.cant else u.cota end", "b.pm")
+         coalesce()") + lineValueSql("case when t.tip_doc_sursa is null then b.cant else u.cota end", "b.pret")
                             + QStringLiteral(R"(, 0) as w
     from doc_poz_discount t
     join dl on (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
@@ -411,8 +464,8 @@ with f as (
                           and (s.s_data, s.s_tip, s.s_nr, s.s_scv)
                               = (t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa, t.scv_sursa)) u on true
 ), dw as (
-  select d.*, dl.curs, dl.mv as dv, dl.mvt as dvt, dl.rv, dl.rvt, dl.mv * d.w / nullif(sum(d.w) over k, 0) as xv,
-         dl.mvt * d.w / nullif(sum(d.w) over k, 0) as xvt
+  select d.*, dl.v as dv, dl.vt as dvt, dl.rv, dl.rvt, dl.v * d.w / nullif(sum(d.w) over k, 0) as xv,
+         dl.vt * d.w / nullif(sum(d.w) over k, 0) as xvt
     from dt d join dl on (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv) = (d.data_doc, d.tip_doc, d.nr_doc, d.scv)
    where d.gasit
   window k as (partition by d.data_doc, d.tip_doc, d.nr_doc, d.scv)
@@ -420,7 +473,7 @@ with f as (
   -- each target's share of its discount line, without VAT and with it, in cents of the invoice's currency by
   -- largest remainder: each floored to the cent, the cents left one each to the largest remainders (ties to the
   -- lower target line, then source line)
-  select w.data_doc, w.tip_doc, w.nr_doc, w.scv, w.scv_tinta, w.curs, w.dv, w.dvt, w.rv, w.rvt,
+  select w.data_doc, w.tip_doc, w.nr_doc, w.scv, w.scv_tinta, w.dv, w.dvt, w.rv, w.rvt,
          floor(w.xv * 100) / 100
          + case when row_number() over (partition by w.data_doc, w.tip_doc, w.nr_doc, w.scv
                                         order by w.xv * 100 - floor(w.xv * 100) desc, w.scv_tinta,
@@ -437,7 +490,7 @@ with f as (
   window k as (partition by w.data_doc, w.tip_doc, w.nr_doc, w.scv)
 ), dsum as (
   -- per discount line: how many targets it names, which are gone, and what its shares add up to
-  select dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv, dl.articol, dl.mv as v, dl.mvt as vt,
+  select dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv, dl.articol, dl.v, dl.vt,
          (select count(*) from dt where (dt.data_doc, dt.tip_doc, dt.nr_doc, dt.scv)
                                         = (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv)) as n,
          (select string_agg(dt.scv_tinta || coalesce(' din ' || dt.tip_doc_sursa || ' ' || dt.nr_doc_sursa || '/'
@@ -450,27 +503,18 @@ with f as (
                                                 = (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv)) as svt
     from dl
 ), ldisc as (
-  -- per billed line: its shares of its discount lines (in lei), and what their reversals give back of them, in
-  -- proportion to its shares (to the ban in its favour)
-  select c.data_doc, c.tip_doc, c.nr_doc, c.scv_tinta as scv, sum(c.sv * c.curs) as dv, sum(c.svt * c.curs) as dvt,
+  -- per billed line: its shares of its discount lines, and what their reversals give back of them, in proportion
+  -- to its shares (to the ban in its favour)
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv_tinta as scv, sum(c.sv) as dv, sum(c.svt) as dvt,
          sum(ceil(c.rv * c.sv / nullif(c.dv, 0) * 100) / 100) as rv, sum(ceil(c.rvt * c.svt / nullif(c.dvt, 0) * 100) / 100) as rvt
     from cota_d c
    group by 1, 2, 3, 4
-), peste as (
-  -- what the links to an invoice take beyond what the linked red invoices' lines credit of it
-  select m.f_data, m.f_tip, m.f_nr,
-         sum(greatest(m.val - coalesce(case when fn.fara_tva then s.v else s.vt end, 0), 0)) as val
-    from legat m
-    join f fn on (fn.data_doc, fn.tip_doc, fn.nr_doc) = (m.f_data, m.f_tip, m.f_nr)
-    left join cf s on (s.data_doc, s.tip_doc, s.nr_doc, s.f_data, s.f_tip, s.f_nr)
-                      = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.f_data, m.f_tip, m.f_nr)
-   group by 1, 2, 3
 ), ldat as (
   -- per billed line: what it owes (its value with VAT, without under reverse charge, less its shares of its
   -- discount lines) and what its credits take of it, net of what they give back of its discount: a red copy's
   -- reversal of its discount lines, and a credit document's discount lines naming no line, shared among the
   -- lines it credits as its credits are (to the ban in the line's favour)
-  select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol, f.curs,
+  select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol,
          case when f.fara_tva then l.v else l.vt end as val,
          coalesce(case when f.fara_tva then d.dv else d.dvt end, 0) as disc,
          case when f.fara_tva then l.v else l.vt end - coalesce(case when f.fara_tva then d.dv else d.dvt end, 0)
@@ -495,14 +539,14 @@ with f as (
 )
 select 'factura ' || l.tip_doc || ' ' || l.nr_doc || ' pozitia ' || l.scv || ' (' || l.articol || '): stornata '
        || trim_scale(l.sq) || ' din ' || trim_scale(l.cant) || ' facturat, valoarea '
-       || trim_scale(round(l.sv / f.curs, 2)) || ' din ' || trim_scale(round(l.v / f.curs, 2))
-  from linie l join f on (f.data_doc, f.tip_doc, f.nr_doc) = (l.data_doc, l.tip_doc, l.nr_doc)
- where l.sq > l.cant or l.sv > l.v + 0.01 * l.nc * f.curs
+       || trim_scale(round(l.sv, 2)) || ' din ' || trim_scale(l.v)
+  from linie l
+ where l.sq > l.cant or l.sv > l.v + 0.01 * l.nc
 union all
-select 'factura ' || tip_doc || ' ' || nr_doc || ': stornata ' || trim_scale(round(stornat / curs, 2)) || ' din '
-       || trim_scale(round(datorat / curs, 2)) || ' facturat'
+select 'factura ' || tip_doc || ' ' || nr_doc || ': stornata ' || trim_scale(round(stornat, 2)) || ' din '
+       || trim_scale(datorat) || ' facturat'
   from factura
- where stornat > 0 and stornat > datorat
+ where stornat > 0 and round(stornat, 2) > datorat
 union all
 select 'legatura ' || m.tip_doc_rosu || ' ' || m.nr_doc_rosu || ' -> ' || m.f_tip || ' ' || m.f_nr
        || ': pozitiile ei storneaza ' || (select string_agg(s.f_tip || ' ' || s.f_nr, ', ' order by s.f_nr) from cf s
@@ -514,10 +558,9 @@ select 'legatura ' || m.tip_doc_rosu || ' ' || m.nr_doc_rosu || ' -> ' || m.f_ti
                                           = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.f_data, m.f_tip, m.f_nr))
 union all
 select 'factura ' || l.tip_doc || ' ' || l.nr_doc || ' pozitia ' || l.scv || ' (' || l.articol || '): creditata '
-       || trim_scale(round((l.creditat + l.legat) / l.curs, 2)) || ', peste cat datoreaza ('
-       || trim_scale(round(l.datorat / l.curs, 2))
-       || case when l.disc <> 0 then ': ' || trim_scale(round(l.val / l.curs, 2)) || ' minus discount '
-                                     || trim_scale(round(l.disc / l.curs, 2)) else '' end || ')'
+       || trim_scale(round(l.creditat + l.legat, 2)) || ', peste cat datoreaza (' || trim_scale(l.datorat)
+       || case when l.disc <> 0 then ': ' || trim_scale(l.val) || ' minus discount ' || trim_scale(l.disc) else '' end
+       || ')'
   from lfin l
  where l.creditat + l.legat > 0 and round(l.creditat + l.legat, 2) > l.datorat
 union all
