@@ -484,20 +484,21 @@ begin
     return;
   end if;
   -- the first credit line (as it is now) of another treatment than the invoice it credits, VAT at stake, or
-  -- at another VAT rate than the billed line it credits
-  for b in select p.scv, p.articol, p.proc_tva, f.tip_doc_fel, (vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc,
-                  (vk[i]).scv as kscv, bp.articol as k_articol, bp.proc_tva as k_proc_tva, t.tratare
-             from generate_subscripts(vk, 1) i
-             join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, vs[i])
-             join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = ((vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc)
+  -- at another VAT rate than the billed line it credits (the keys unnested once, in their order: an element
+  -- of an array of keys read by its subscript costs a walk to its place, the square of the lines in all)
+  for b in select p.scv, p.articol, p.proc_tva, f.tip_doc_fel, k.data_doc, k.tip_doc, k.nr_doc, k.scv as kscv,
+                  bp.articol as k_articol, bp.proc_tva as k_proc_tva, t.tratare
+             from unnest(vk) with ordinality k(data_doc, tip_doc, nr_doc, scv, i)
+             join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, vs[k.i])
+             join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
              left join doc_poz bp on (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv)
-                                     = ((vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc, (vk[i]).scv)
+                                     = (k.data_doc, k.tip_doc, k.nr_doc, k.scv)
             cross join lateral (
               select o_fact_fel_taxare_inversa(f.tip_doc_fel) <> o_fact_fel_taxare_inversa(y.tip_doc_fel)
                      and (coalesce(p.proc_tva, 0) > 0 or coalesce(bp.proc_tva, 0) > 0) as tratare) t
             where f.data_anulare is null
               and (t.tratare or o_fact_credit_alta_cota(p.cant, p.pret, p.proc_tva, bp.cant, bp.pret, bp.proc_tva))
-            order by i
+            order by k.i
             limit 1
   loop
     if not b.tratare then

@@ -252,23 +252,10 @@ TEST_F(StornoCotaTvaTest, TwoSessionsChangingEitherSideAtOnceLeaveNoCreditAtAnot
         SCOPED_TRACE(c.name);
         auto first = newConnection();
         auto second = newConnection();
-        const int secondPid = backendPid(*second);
-        first->execCommand("begin");
-        first->execScript(c.first);
-        // (the checks run now, as at its commit: it holds what they locked)
-        first->execCommand("set constraints all immediate");
-        SessionThread other([&] {
-            second->execCommand("begin");
-            second->execScript(c.second);
-            second->execCommand("commit");
-        });
-        const bool waited = waitsForLock(db(), secondPid, other.finished());
-        first->execCommand("commit");
-        const std::optional<QString> err = other.join();
-        if (err) second->execCommand("rollback");
-        EXPECT_TRUE(waited) << "the second session did not wait for the first";
-        EXPECT_EQ(err, std::optional<QString>(c.refusal));
-        EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
+        const HeldRace r = secondWhileFirstHolds(db(), *first, *second, c.first, c.second);
+        EXPECT_TRUE(r.waited) << "the second session did not wait for the first";
+        EXPECT_EQ(r.refusal, std::optional<QString>(c.refusal));
+        EXPECT_TRUE(r.state.startsWith("QR")) << r.state.toStdString();
         ledgersClean();
     }
     EXPECT_EQ(invoiceLines(), "B1/1 1 100 9 -, B2/1 1 100 21 -, K2/1 -1 100 21 B2/1");
