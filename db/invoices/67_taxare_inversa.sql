@@ -189,7 +189,7 @@ create trigger tip_tratare_tva_folosita before update of tip_tratare_tva, vatex_
                      is distinct from (new.tip_tratare_tva, new.vatex_code, new.tip_tratare_tva_sup))
   execute function o_tratare_tva_folosita_refuz();
 
--- ------------------------------------------------------------ a credit takes its invoice's treatment
+-- ------------------------------------------------------------ a credit takes its invoice's treatment and rate
 --
 -- A credit gives back what its invoice's client paid: a credit of a
 -- reverse-charge invoice gives back no VAT, a credit of another invoice
@@ -203,6 +203,14 @@ create trigger tip_tratare_tva_folosita before update of tip_tratare_tva, vatex_
 -- retyped, its sources), the credited line's VAT rate, either header's kind.
 -- A credit naming no line (a lump credit) is of any kind; cancelled
 -- invoices neither credit nor are credited.
+--
+-- A credit corrects a supply at the VAT rate it was billed at, whatever the
+-- article's rate is now: a credit line (a line of negative value) naming a
+-- billed line (a positive quantity at a price of 0 or more), resolved as
+-- above, is at that line's VAT rate. Checked in the same pass, on the same
+-- roads: the credit line's rate or what it names changed, the billed line's
+-- rate changed after it (its credits). Discount lines and lines naming no
+-- billed line are of any rate.
 --
 -- The return's red invoice (o_gen_fact_scrie_pozitii) takes the kind of the
 -- invoices whose goods come back before its lines are written, the undo of
@@ -219,6 +227,9 @@ create trigger tip_tratare_tva_folosita before update of tip_tratare_tva, vatex_
 --    fara taxare inversa: generati cate o factura in rosu pentru fiecare tratare a TVA!"
 --   "Returul storneaza factura <tip> nr <nr> din <data>, cu|fara taxare inversa: factura <tip> nr <nr> din <data>
 --    are si alte pozitii cu TVA, nu ia tipul <tip_doc_fel>; generati returul intr-o factura noua!"
+--   "Pozitia <scv> (<articol>) a facturii <tip> nr <nr> din <data>, cu TVA <cota>%, storneaza pozitia <scv>
+--    (<articol>) a facturii <tip> nr <nr> din <data>, facturata cu TVA <cota>%: se storneaza numai cu cota de TVA
+--    facturata!"
 
 -- (the kind a generation changed, for its undo: db/invoices/40_factura_generare.sql)
 alter table doc_generare_antet add column if not exists tip_doc_fel varchar(15);
@@ -253,9 +264,41 @@ begin
   end loop;
 end $$;
 
+-- The refusal of a credit line at another VAT rate than the billed line it
+-- credits.
+create or replace function o_fact_credit_cota_refuz(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
+                                                    particol text, pproc_tva numeric, pk o_doc_poz_cheie,
+                                                    pk_articol text, pk_proc_tva numeric)
+returns void
+language plpgsql as $$
+begin
+  raise exception using errcode = 'QR001',
+    message = format('Pozitia %s (%s) a facturii %s, cu TVA %s%%, storneaza pozitia %s (%s) a facturii %s, '
+                     'facturata cu TVA %s%%: se storneaza numai cu cota de TVA facturata!', pscv, particol,
+                     o_doc_cheie_text(row(pdata_doc, ptip_doc, pnr_doc)::o_doc_cheie),
+                     trim_scale(coalesce(pproc_tva, 0)), pk.scv, pk_articol,
+                     o_doc_cheie_text(row(pk.data_doc, pk.tip_doc, pk.nr_doc)::o_doc_cheie),
+                     trim_scale(coalesce(pk_proc_tva, 0))),
+    hint = 'Alegeti pozitia stornata prin "..." (ia cota ei de TVA), sau dati pozitiei cota de TVA facturata',
+    detail = format('credit %s %s %s poz %s, stornata %s %s %s poz %s', pdata_doc, ptip_doc, pnr_doc, pscv,
+                    pk.data_doc, pk.tip_doc, pk.nr_doc, pk.scv);
+end $$;
+
+-- Whether a credit line (its quantity, price and VAT rate) is at another
+-- VAT rate than the billed line it credits (of that quantity, price and
+-- rate; null when it names none).
+create or replace function o_fact_credit_alta_cota(pcant numeric, ppret numeric, pproc_tva numeric,
+                                                   pk_cant numeric, pk_pret numeric, pk_proc_tva numeric)
+returns boolean
+language sql immutable parallel safe as $$
+  select o_doc_poz_e_credit(pcant, ppret) and coalesce(pk_cant, 0) > 0 and coalesce(pk_pret, 0) >= 0
+     and coalesce(pproc_tva, 0) <> coalesce(pk_proc_tva, 0)
+$$;
+
 -- The credit line pscv of a valid client invoice against the invoices whose
 -- lines it credits (as it stands now): the first of another treatment,
--- when VAT is at stake, refused. With plock (a line written or changed)
+-- when VAT is at stake, refused; else the first billed line it credits at
+-- another VAT rate. With plock (a line written or changed)
 -- under the locks the check of what the credits reverse takes, in its
 -- order (the documents the credited lines came from, then their invoices'
 -- headers, key order), then of its own header: a second session changing
@@ -272,7 +315,7 @@ declare
   vk o_doc_poz_cheie[];
   k o_doc_poz_cheie;
   b record;
-  vtva numeric;
+  v record;
 begin
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
          p.nr_doc_initial, p.scv_initial
@@ -296,8 +339,8 @@ begin
     perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
        for no key update;
   end if;
-  -- the line and its header as they are now; then each invoice it credits by its key
-  select p.scv, p.articol, p.proc_tva, d.tip_doc_fel, d.data_anulare into y
+  -- the line and its header as they are now; then each invoice it credits by its key, and the line credited
+  select p.scv, p.articol, p.cant, p.pret, p.proc_tva, d.tip_doc_fel, d.data_anulare into y
     from doc_poz p
     join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
@@ -307,12 +350,17 @@ begin
   for k in select * from unnest(vk) u order by u.data_doc, u.tip_doc, u.nr_doc, u.scv loop
     select f.tip_doc_fel, f.data_anulare into b from doc f
      where (f.data_doc, f.tip_doc, f.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc);
-    continue when not found or b.data_anulare is not null
-                  or o_fact_fel_taxare_inversa(b.tip_doc_fel) = o_fact_fel_taxare_inversa(y.tip_doc_fel);
-    vtva := null;
-    select bp.proc_tva into vtva from doc_poz bp
+    continue when not found or b.data_anulare is not null;
+    select bp.articol, bp.cant, bp.pret, bp.proc_tva into v from doc_poz bp
      where (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv) = (k.data_doc, k.tip_doc, k.nr_doc, k.scv);
-    continue when coalesce(y.proc_tva, 0) <= 0 and coalesce(vtva, 0) <= 0;
+    if o_fact_fel_taxare_inversa(b.tip_doc_fel) = o_fact_fel_taxare_inversa(y.tip_doc_fel)
+       or (coalesce(y.proc_tva, 0) <= 0 and coalesce(v.proc_tva, 0) <= 0) then
+      if o_fact_credit_alta_cota(y.cant, y.pret, y.proc_tva, v.cant, v.pret, v.proc_tva) then
+        perform o_fact_credit_cota_refuz(x.data_doc, x.tip_doc, x.nr_doc, y.scv, y.articol, y.proc_tva, k,
+                                         v.articol, v.proc_tva);
+      end if;
+      continue;
+    end if;
     raise exception using errcode = 'QR001',
       message = format('Pozitia %s (%s) a facturii %s storneaza factura %s, %s', y.scv, y.articol,
                        o_doc_cheie_text(row(x.data_doc, x.tip_doc, x.nr_doc)::o_doc_cheie),
@@ -377,12 +425,13 @@ end $$;
 
 -- The credit lines of a client invoice checked together, as the check of
 -- each line above: the first line (scv order) crediting an invoice of
--- another treatment, when VAT is at stake, refused. Once per document:
+-- another treatment, when VAT is at stake, or a billed line at another VAT
+-- rate, refused. Once per document:
 -- the lines' credited lines found in one statement (a line naming a
 -- client invoice's line directly: that line, read from its own keys), then
 -- the locks of the check above, each header once (the documents the
 -- credited lines came from, then their invoices' headers, key order, then
--- its own header), then the kinds as they are now.
+-- its own header), then the kinds and rates as they are now.
 create or replace function o_fact_credit_tratare_linii(pdata_doc date, ptip_doc text, pnr_doc text,
                                                        plinii integer[])
 returns void
@@ -434,20 +483,29 @@ begin
   if not found or y.data_anulare is not null then
     return;
   end if;
-  -- the first credit line (as it is now) of another treatment than the invoice it credits, VAT at stake
-  for b in select p.scv, p.articol, f.tip_doc_fel, (vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc,
-                  (vk[i]).scv as kscv
-             from generate_subscripts(vk, 1) i
-             join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, vs[i])
-             join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = ((vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc)
+  -- the first credit line (as it is now) of another treatment than the invoice it credits, VAT at stake, or
+  -- at another VAT rate than the billed line it credits (the keys unnested once, in their order: an element
+  -- of an array of keys read by its subscript costs a walk to its place, the square of the lines in all)
+  for b in select p.scv, p.articol, p.proc_tva, f.tip_doc_fel, k.data_doc, k.tip_doc, k.nr_doc, k.scv as kscv,
+                  bp.articol as k_articol, bp.proc_tva as k_proc_tva, t.tratare
+             from unnest(vk) with ordinality k(data_doc, tip_doc, nr_doc, scv, i)
+             join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, vs[k.i])
+             join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
              left join doc_poz bp on (bp.data_doc, bp.tip_doc, bp.nr_doc, bp.scv)
-                                     = ((vk[i]).data_doc, (vk[i]).tip_doc, (vk[i]).nr_doc, (vk[i]).scv)
+                                     = (k.data_doc, k.tip_doc, k.nr_doc, k.scv)
+            cross join lateral (
+              select o_fact_fel_taxare_inversa(f.tip_doc_fel) <> o_fact_fel_taxare_inversa(y.tip_doc_fel)
+                     and (coalesce(p.proc_tva, 0) > 0 or coalesce(bp.proc_tva, 0) > 0) as tratare) t
             where f.data_anulare is null
-              and o_fact_fel_taxare_inversa(f.tip_doc_fel) <> o_fact_fel_taxare_inversa(y.tip_doc_fel)
-              and (coalesce(p.proc_tva, 0) > 0 or coalesce(bp.proc_tva, 0) > 0)
-            order by i
+              and (t.tratare or o_fact_credit_alta_cota(p.cant, p.pret, p.proc_tva, bp.cant, bp.pret, bp.proc_tva))
+            order by k.i
             limit 1
   loop
+    if not b.tratare then
+      perform o_fact_credit_cota_refuz(pdata_doc, ptip_doc, pnr_doc, b.scv, b.articol, b.proc_tva,
+                                       row(b.data_doc, b.tip_doc, b.nr_doc, b.kscv)::o_doc_poz_cheie, b.k_articol,
+                                       b.k_proc_tva);
+    end if;
     raise exception using errcode = 'QR001',
       message = format('Pozitia %s (%s) a facturii %s storneaza factura %s, %s', b.scv, b.articol,
                        o_doc_cheie_text(row(pdata_doc, ptip_doc, pnr_doc)::o_doc_cheie),

@@ -738,7 +738,8 @@ namespace {
 // %1: the condition of the line's article
 const char* kSourceLinesSql = R"(
 select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol,
-       coalesce(doc_poz.cant, 0) * coalesce(doc_poz.pret, 0) as valoare, r.val_ramasa, doc_poz.com_int, doc.moneda
+       coalesce(doc_poz.cant, 0) * coalesce(doc_poz.pret, 0) as valoare, r.val_ramasa, doc_poz.com_int, doc.moneda,
+       doc_poz.proc_tva, doc_poz.tip_tratare_tva
   from doc_poz
   join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
   join articol on articol.articol = doc_poz.articol
@@ -754,7 +755,8 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.a
 // date nor its number) that carry an advance or a guarantee.
 const char* kAdvanceLinesSql = R"(
 select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol,
-       coalesce(doc_poz.cant, 0) * coalesce(doc_poz.pret, 0) as valoare, doc.moneda
+       coalesce(doc_poz.cant, 0) * coalesce(doc_poz.pret, 0) as valoare, doc.moneda, doc_poz.proc_tva,
+       doc_poz.tip_tratare_tva
   from doc_poz
   join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
   join articol on articol.articol = doc_poz.articol
@@ -783,6 +785,11 @@ TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var)
     m_ds = windowDataset(*this, var.dataset, QString::fromLatin1(m_sql).arg(m_condition));
     auto* v = new QVBoxLayout(this);
     auto* grid = invoices::addGrid(this, var.grid, m_ds, {}, true);
+    // (the VAT columns travel with the row picked, unseen)
+    connect(&grid->grid(), &grid::GridView::columnsChanged, grid, [grid] {
+        for (const char* f : {"proc_tva", "tip_tratare_tva"})
+            grid->grid().setColumnVisible(QString::fromLatin1(f), false);
+    });
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
     auto* q = commandButton(this, QStringLiteral("Query"), {}, [this] { query(); });
@@ -809,6 +816,15 @@ std::optional<PickedRow> TfrmDoc_poz_din_initial::pickRow(const PickParams& para
     m_ds->open();
     if (showModal() != QDialog::Accepted || !m_chosen || m_chosen->fields().isEmpty()) return std::nullopt;
     return m_chosen;
+}
+
+QList<PickCopy> TfrmDoc_poz_din_initial::lineCopy() {
+    return {{"data_doc", "data_doc_initial"},
+            {"tip_doc", "tip_doc_initial"},
+            {"nr_doc", "nr_doc_initial"},
+            {"scv", "scv_initial"},
+            {"proc_tva", "proc_tva"},
+            {"tip_tratare_tva", "tip_tratare_tva"}};
 }
 
 void TfrmDoc_poz_din_initial::done(int r) {

@@ -223,6 +223,10 @@ public:
     void query();
     // The lines of the request, shown modally; the row chosen with "Ok".
     std::optional<PickedRow> pickRow(const PickParams& params) override;
+    // What a line picked here fills of the invoice line: its key into the
+    // line's *_initial, and its VAT rate and treatment, as a generation
+    // copies them from its source lines (a credit is at the rate it credits).
+    static QList<PickCopy> lineCopy();
 
 protected:
     // One list of document lines of a partner: its names, its statement

@@ -229,7 +229,8 @@ DocEditorSpec fceSpec() {
                   {"conta_venit", "conta_venit"},
                   {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
     stock.after = [](TDocEditorWindow& w, const PickedRow&) { fce(w).partnerPrice(); };
-    // the line's origin: an advance or guarantee line of another of the partner's invoices
+    // the line's origin: an advance or guarantee line of another of the partner's invoices (with its VAT rate and
+    // treatment)
     auto advanceLine = [](const char* field) {
         DocPicker p;
         p.part = DocPart::Lines;
@@ -240,10 +241,7 @@ DocEditorSpec fceSpec() {
                                 .moneda = w.header().asString(QStringLiteral("moneda")),
                                 .document = w.key()}};
         };
-        p.copy = {{"data_doc", "data_doc_initial"},
-                  {"tip_doc", "tip_doc_initial"},
-                  {"nr_doc", "nr_doc_initial"},
-                  {"scv", "scv_initial"}};
+        p.copy = TfrmDoc_poz_din_initial::lineCopy();
         return p;
     };
     s.pickers += QList<DocPicker>{

@@ -122,9 +122,10 @@ bool fromDeliveryNotes(const TDocEditorWindow& w) {
 }
 
 // The four source-line columns: the line's origin from the source-line list,
-// chosen by the line's article. The newer editor counts the line's own
-// advance flag and offers the invoice lines too from nr_doc_initial; the
-// older one keeps the list's last choice for an article it does not find.
+// chosen by the line's article, with the origin's VAT rate and treatment.
+// The newer editor counts the line's own advance flag and offers the
+// invoice lines too from nr_doc_initial; the older one keeps the list's
+// last choice for an article it does not find.
 DocPicker sourceLinePicker(const char* field, FciGeneration g) {
     DocPicker p;
     p.part = DocPart::Lines;
@@ -149,10 +150,7 @@ DocPicker sourceLinePicker(const char* field, FciGeneration g) {
                             .document = w.key(),
                             .lineKinds = kinds}};
     };
-    p.copy = {{"data_doc", "data_doc_initial"},
-              {"tip_doc", "tip_doc_initial"},
-              {"nr_doc", "nr_doc_initial"},
-              {"scv", "scv_initial"}};
+    p.copy = TfrmDoc_poz_din_initial::lineCopy();
     return p;
 }
 

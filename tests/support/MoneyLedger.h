@@ -188,6 +188,71 @@ select distinct 'credit ' || b.nr_doc || '/' || b.scv || ' (' || b.fel || ') al 
     return out;
 }
 
+// Credits at another VAT rate than the billed line they credit (a valid
+// client-invoice line of negative value naming a billed line of another
+// valid client invoice: directly, through the note line it billed or a
+// return of that note line, or among its source lines): "credit
+// <nr>/<scv> (TVA <rate>) al <nr>/<scv> (TVA <rate>)".
+inline QStringList creditRateViolations(Connection& c) {
+    const Result r = c.exec(QStringLiteral(R"(
+with cr as (
+  -- each credit line with each line it names: its source lines when it has any, else its *_initial
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, coalesce(x.proc_tva, 0) as cota, k.k_data, k.k_tip, k.k_nr, k.k_scv
+    from doc d
+    join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+   cross join lateral (
+     select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa from doc_poz_surse u
+      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+     union all
+     select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial
+      where not exists (select from doc_poz_surse u
+                         where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
+   ) k(k_data, k_tip, k_nr, k_scv)
+   where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null and k.k_tip is not null
+     and ((x.cant < 0 and coalesce(x.pret, 0) >= 0) or (x.cant > 0 and x.pret < 0))
+), s as (
+  -- the line a name stands for: a note line's return (a line of the note's kind, of negative quantity, naming
+  -- it) stands for the note line; any other line for itself
+  select cr.*, coalesce(rt.data_doc_initial, cr.k_data) as s_data, coalesce(rt.tip_doc_initial, cr.k_tip) as s_tip,
+         coalesce(rt.nr_doc_initial, cr.k_nr) as s_nr, coalesce(rt.scv_initial, cr.k_scv) as s_scv
+    from cr
+    left join doc_poz rt on (rt.data_doc, rt.tip_doc, rt.nr_doc, rt.scv) = (cr.k_data, cr.k_tip, cr.k_nr, cr.k_scv)
+                        and rt.tip_doc not in ('FactCI', 'FactCE') and rt.cant < 0 and rt.tip_doc_initial = rt.tip_doc
+), linii as (
+  -- a client invoice's line named; the client-invoice lines billed from a note line (its *_initial, or one of
+  -- their source lines)
+  select s.*, p.data_doc as b_data, p.tip_doc as b_tip, p.nr_doc as b_nr, p.scv as b_scv, p.cant as b_cant,
+         p.pret as b_pret, p.proc_tva as b_cota
+    from s join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (s.s_data, s.s_tip, s.s_nr, s.s_scv)
+   where s.s_tip in ('FactCI', 'FactCE')
+  union all
+  select s.*, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, p.pret, p.proc_tva
+    from s join doc_poz p on (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
+                             = (s.s_data, s.s_tip, s.s_nr, s.s_scv)
+   where s.s_tip not in ('FactCI', 'FactCE') and p.tip_doc in ('FactCI', 'FactCE')
+     and not exists (select from doc_poz_surse u
+                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+  union all
+  select s.*, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, p.pret, p.proc_tva
+    from s join doc_poz_surse u on (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                                   = (s.s_data, s.s_tip, s.s_nr, s.s_scv)
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+   where s.s_tip not in ('FactCI', 'FactCE') and p.tip_doc in ('FactCI', 'FactCE')
+)
+select distinct 'credit ' || l.nr_doc || '/' || l.scv || ' (TVA ' || trim_scale(l.cota) || ') al ' || l.b_nr || '/'
+       || l.b_scv || ' (TVA ' || trim_scale(coalesce(l.b_cota, 0)) || ')'
+  from linii l
+  join doc fb on (fb.data_doc, fb.tip_doc, fb.nr_doc) = (l.b_data, l.b_tip, l.b_nr)
+ where fb.data_anulare is null and l.b_cant > 0 and coalesce(l.b_pret, 0) >= 0
+   and (l.b_data, l.b_tip, l.b_nr) <> (l.data_doc, l.tip_doc, l.nr_doc)
+   and l.cota <> coalesce(l.b_cota, 0)
+ order by 1
+)"));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+
 // Whether the database records the goods each discount line discounts.
 inline bool haveDiscountTargets(Connection& c) {
     return c.scalar(QStringLiteral("select to_regclass('doc_poz_discount') is not null")).asBool();
@@ -691,6 +756,7 @@ select 'factura ' || x.tip_doc || ' ' || x.nr_doc || ': rest ' || x.rest || ' di
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     out << settlementRateViolations(c);
     out << creditTreatmentViolations(c);
+    out << creditRateViolations(c);
     out << reversalViolations(c);
     out << revenueAccountViolations(c);
     return out;

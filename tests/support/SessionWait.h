@@ -59,4 +59,35 @@ private:
     std::thread m_thread;
 };
 
+// What a second session met while a first held its transaction.
+struct HeldRace {
+    bool waited = false; // it waited for the first (read from pg_stat_activity)
+    std::optional<QString> refusal; // the database's text when it was refused
+    QString state; // the SQLSTATE of that refusal
+};
+
+// The first session runs `firstSql` in a transaction it holds, its checks
+// at commit run at once (every constraint made immediate: it holds what
+// they locked); the second runs `secondSql` in its own transaction on a
+// thread, and the first commits once the second waits for it (or is done).
+inline HeldRace secondWhileFirstHolds(Connection& observer, Connection& first, Connection& second,
+                                      const QString& firstSql, const QString& secondSql) {
+    const int secondPid = backendPid(second);
+    first.execCommand(QStringLiteral("begin"));
+    first.execScript(firstSql);
+    first.execCommand(QStringLiteral("set constraints all immediate"));
+    SessionThread other([&] {
+        second.execCommand(QStringLiteral("begin"));
+        second.execScript(secondSql);
+        second.execCommand(QStringLiteral("commit"));
+    });
+    HeldRace r;
+    r.waited = waitsForLock(observer, secondPid, other.finished());
+    first.execCommand(QStringLiteral("commit"));
+    r.refusal = other.join();
+    r.state = other.state();
+    if (r.refusal) second.execCommand(QStringLiteral("rollback"));
+    return r;
+}
+
 } // namespace qir::test
