@@ -142,6 +142,9 @@ language plpgsql set jit = off as $$
 declare
   d doc;
 begin
+  -- the goods of orders whose closing has come go back first (before any
+  -- lock: o_cmdc_inchideri_ajunse)
+  perform o_cmdc_inchideri_ajunse(pdatadoc, ptipdoc, pnrdoc);
   -- the header first (lock order), as the discharge takes it
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
   if d.data_anulare is not null then

@@ -93,6 +93,8 @@ declare
   vrest numeric;
   vbax numeric;
 begin
+  -- what is free once the orders whose closing has come gave theirs back
+  perform o_cmdc_inchideri_ajunse(pdatadoc, ptipdoc, pnrdoc);
   delete from aoferta_stoc_lot_temp where session_key = qir_session_key();
   select array_agg(m) into vmag from o_stoc_magazii(pmag) m;
   for c in
@@ -138,6 +140,8 @@ declare
   r record;
   vmag varchar[];
 begin
+  -- the goods of orders whose closing has come go back first (o_cmdc_inchideri_ajunse)
+  perform o_cmdc_inchideri_ajunse(pdatadoc, ptipdoc, pnrdoc);
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
   if d.data_stoc is not null and d.da_nu_scazut_total_stoc then
     raise exception using errcode = 'QR001', message = 'Document operat in stoc!';

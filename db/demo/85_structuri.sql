@@ -7,15 +7,26 @@
 --   Modul control MC-1     a loop: MC-1 -> Placa electronica PE-1 -> MC-1
 set qir.emitent = 'QIR';
 
+-- Each is sold to its revenue account: the products by the accounting group
+-- of finished products (701), the semi-finished ones by their own group
+-- (702), the copper pipe, a consumable as the demo's other consumables, by
+-- its own accounts.
+insert into conta (conts, conta, moneda, den_conta) values
+  ('341', '341', 'Lei', 'Semifabricate'),
+  ('702', '702', 'Lei', 'Venituri din vanzarea semifabricatelor')
+on conflict do nothing;
+insert into gr_art_contare (gr_art_contare, conts_cump, conts_chelt, conts_vanz, da_nu_stocabil, da_nu_produs) values
+  ('Semifabricate', '341', '711', '702', true, true)
+on conflict do nothing;
 insert into articol (articol, cod_art, um, proc_tva, grupa_articol, da_nu_stocabil, da_nu_produs_finit,
-                     da_nu_semifabricat) values
-  ('Frigider FR-200', 'FR200', 'BUC', 21, 'Produse', true, true, false),
-  ('Agregat frigorific AF-1', 'AF1', 'BUC', 21, 'Semifabricate', true, true, true),
-  ('Circuit racire CR-1', 'CR1', 'BUC', 21, 'Semifabricate', true, true, true),
-  ('Kit service SK-1', 'SK1', 'SET', 21, 'Produse', true, true, false),
-  ('Modul control MC-1', 'MC1', 'BUC', 21, 'Semifabricate', true, true, true),
-  ('Placa electronica PE-1', 'PE1', 'BUC', 21, 'Semifabricate', true, true, true),
-  ('Teava cupru 1/4', 'TC14', 'M', 21, 'Consumabile', true, false, false)
+                     da_nu_semifabricat, gr_art_contare, conts_cump, conts_chelt, conts_venit) values
+  ('Frigider FR-200', 'FR200', 'BUC', 21, 'Produse', true, true, false, 'Produse finite', null, null, null),
+  ('Agregat frigorific AF-1', 'AF1', 'BUC', 21, 'Semifabricate', true, true, true, 'Semifabricate', null, null, null),
+  ('Circuit racire CR-1', 'CR1', 'BUC', 21, 'Semifabricate', true, true, true, 'Semifabricate', null, null, null),
+  ('Kit service SK-1', 'SK1', 'SET', 21, 'Produse', true, true, false, 'Produse finite', null, null, null),
+  ('Modul control MC-1', 'MC1', 'BUC', 21, 'Semifabricate', true, true, true, 'Semifabricate', null, null, null),
+  ('Placa electronica PE-1', 'PE1', 'BUC', 21, 'Semifabricate', true, true, true, 'Semifabricate', null, null, null),
+  ('Teava cupru 1/4', 'TC14', 'M', 21, 'Consumabile', true, false, false, null, '302', '602', '707')
 on conflict do nothing;
 
 insert into produs (produs, um, loc, lot_structura, proc_profit, proc_adaos) values

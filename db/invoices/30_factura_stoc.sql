@@ -112,6 +112,9 @@ language plpgsql as $$
 declare
   vn integer;
 begin
+  -- the lots as they are once the orders whose closing has come gave back
+  -- what they no longer need (o_cmdc_inchideri_ajunse, db/orders)
+  perform o_cmdc_inchideri_ajunse(array[particol]::varchar[]);
   delete from aoferta_stoc_pe_lot where session_key = qir_session_key();
   insert into aoferta_stoc_pe_lot (articol, cant_sold, cant_necesar, lot, data_expirare, data_doc, tip_doc, nr_doc, scv)
   select x.articol, sum(x.cant_sold), sum(x.cant_necesar), x.lot, x.data_expirare, x.data_doc, x.tip_doc, x.nr_doc, x.scv
@@ -272,6 +275,9 @@ declare
   vbt text;
   vnir text;
 begin
+  -- the goods of orders whose closing has come go back first, before any
+  -- lock (o_cmdc_inchideri_ajunse: the transfer takes the invoice's articles)
+  perform o_cmdc_inchideri_ajunse(pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa);
   -- the source first: a second transfer of it waits, then finds the first
   select * into s from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa)
      for update;

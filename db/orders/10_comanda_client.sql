@@ -332,9 +332,7 @@ begin
   -- the goods of orders whose closing has come since it was typed go back to their source first
   -- (o_cmdc_inchideri_ajunse, db/orders/50_rezervare_cmdc.sql)
   if plimita_stoc or not vnp then
-    perform o_cmdc_inchideri_ajunse(array(select distinct p.articol from doc_poz p
-                                           where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_cmd, ptip_cmd, pnr_cmd)
-                                             and p.articol is not null));
+    perform o_cmdc_inchideri_ajunse(pdata_cmd, ptip_cmd, pnr_cmd);
   end if;
   -- the order first: a second generation waits here, then reads the rest the first left
   perform 1 from doc where data_doc = pdata_cmd and tip_doc = ptip_cmd and nr_doc = pnr_cmd for update;

@@ -62,6 +62,9 @@ language plpgsql as $$
 declare
   d doc;
 begin
+  -- an order whose closing has come reads as what it holds once freed
+  -- (o_cmdc_inchideri_ajunse), as do the other orders of its articles
+  perform o_cmdc_inchideri_ajunse(pdata_doc, ptip_doc, pnr_doc);
   perform o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
   perform o_cmdc_rezervare_stampila(pdata_doc, ptip_doc, pnr_doc);
   select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
@@ -84,9 +87,7 @@ declare
   vnr text;
 begin
   -- the goods of orders whose closing has come since it was typed go back to their source first
-  perform o_cmdc_inchideri_ajunse(array(select distinct p.articol from doc_poz p
-                                         where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-                                           and p.articol is not null));
+  perform o_cmdc_inchideri_ajunse(pdata_doc, ptip_doc, pnr_doc);
   select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc for update;
   if not found then
     raise exception using errcode = 'QR001',
@@ -634,6 +635,19 @@ begin
   end if;
 end $$;
 
+-- What each line of an order (pscv: that line only) holds in its
+-- reservation warehouse beyond what it has left to hand out there and
+-- beyond what the order's documents there not operated yet still ask (the
+-- one count o_cmdc_rezervare_linii): what a lowering or a closing sends
+-- back to the source. 0 or less: nothing to send back.
+create function o_cmdc_rezervare_de_eliberat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
+returns table (scv integer, liber numeric)
+language sql stable as $$
+  select r.scv, least(r.tinut - r.de_livrat, r.tinut - r.cerut_nescazut)
+    from o_cmdc_rezervare_linii(pdata_doc, ptip_doc, pnr_doc, pscv) r
+   order by r.scv
+$$;
+
 -- A reserved order's line whose quantity changed (the stock guard lets it
 -- through: o_stoc_garda_cant; the line's own rules held before: not below
 -- what was delivered, repriced only while something is left). Lowered, what
@@ -655,7 +669,8 @@ end $$;
 -- eliberat Q". The order's receipts' headers are locked first, then their
 -- lines naming the line(s), and only then is what they hold counted (a note
 -- operated from the reservation at the same time is waited for). The caller
--- holds the order's header. Used by a lowered line and by the closing.
+-- holds the order's header. Used by a lowered line and by the closing
+-- (what each line sends back: o_cmdc_rezervare_de_eliberat).
 create function o_cmdc_rezervare_elibereaza_liber(d doc, pscv integer, pmotiv text) returns void
 language plpgsql as $$
 declare
@@ -671,11 +686,7 @@ begin
      and (pscv is null or p.scv_initial = pscv)
    order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
-  for k in
-    select r.scv, least(r.tinut - r.de_livrat, r.tinut - r.cerut_nescazut) as liber
-      from o_cmdc_rezervare_linii(d.data_doc, d.tip_doc, d.nr_doc, pscv) r
-     order by r.scv
-  loop
+  for k in select x.scv, x.liber from o_cmdc_rezervare_de_eliberat(d.data_doc, d.tip_doc, d.nr_doc, pscv) x loop
     continue when k.liber <= 0;
     perform o_cmdc_rezervare_elibereaza(d, k.scv, qir_emitent(), k.liber);
     perform o_actiuni_doc_ins(qir_emitent(),
@@ -770,39 +781,72 @@ create trigger doc_cmdc_inchidere_rezervare after update on doc
 
 -- The client orders closed for a day that has come since ("Data Inchid"
 -- typed for a later day: its trigger found the order still open) and still
--- stamped as holding in their reservation warehouse more than they have to
--- hand out there: freed as a closing on its own day frees them
+-- holding in their reservation warehouse more than they have to hand out
+-- there: freed as a closing on its own day frees them
 -- (o_cmdc_rezervare_elibereaza_liber, the one count o_cmdc_rezervare_linii,
--- which reads the closing against the current date), and stamped again.
--- Only the orders with a line of one of particole, when given. Every road
--- that needs the goods a closed order no longer holds calls it before it
--- locks anything of its own: the note of an order's rest, a reservation.
--- Lock order: each order (key order, waited for), then its receipts, their
--- lines, the lots, as the closing.
+-- which reads the closing against the current date, the connection's day),
+-- and stamped again. Only the orders with a line of one of particole, when
+-- given. An order whose goods there are all asked by its documents not
+-- operated yet has nothing to free: it is passed by without a lock. Every
+-- road that takes stock or reads what is free calls it (through the
+-- document's call below) before it locks anything of its own: the stock
+-- operation of every document (o_stoc_antet_verificat: o_stoc_scad, the lot
+-- offer's discharge, the re-operation of a line; the note's and the boxes'
+-- discharges before their header), the lot offers' readings, the stock
+-- checks and forecast of a document, the order's reservation state, a
+-- reservation, the note of an order's rest, a launch. Lock order: each
+-- order (key order, waited for), then its receipts, their lines, the lots,
+-- as the closing. The caller's stock flag (qir.stoc_operare) is its own
+-- again afterwards.
 create function o_cmdc_inchideri_ajunse(particole varchar[] default null) returns void
 language plpgsql as $$
 declare
   k record;
   d doc;
+  vinainte text := coalesce(current_setting('qir.stoc_operare', true), '');
 begin
   for k in
     select o.data_doc, o.tip_doc, o.nr_doc from doc o
-     where o.tip_doc = 'Cmd_C' and o.data_inchidere <= current_date and o.data_stoc is not null
+     where o.tip_doc = 'Cmd_C' and o.data_stoc is not null and o.data_inchidere is not null
+       and o.data_inchidere <= current_date
        and (particole is null
             or exists (select from doc_poz p
                         where (p.data_doc, p.tip_doc, p.nr_doc) = (o.data_doc, o.tip_doc, o.nr_doc)
                           and p.articol = any (particole)))
      order by o.data_doc, o.tip_doc, o.nr_doc
   loop
+    continue when not exists (select from o_cmdc_rezervare_de_eliberat(k.data_doc, k.tip_doc, k.nr_doc) x
+                               where x.liber > 0);
     select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
        for no key update;
     continue when not found or d.data_stoc is null or d.data_inchidere is null or d.data_inchidere > current_date;
+    perform set_config('qir.stoc_operare', '', true);
     perform o_cmdc_rezervare_elibereaza_liber(d, null, 'inchidere');
     perform o_cmdc_rezervare_stampila(d.data_doc, d.tip_doc, d.nr_doc);
   end loop;
+  perform set_config('qir.stoc_operare', vinainte, true);
 end $$;
 
--- (the orders closed and still stamped as holding: a handful, read by every note of an order's rest)
+-- The same for the articles a document takes from stock (the lines that
+-- leave it: an issuing document's positive lines, a receipt's negative
+-- ones). With no order closed and holding (the common case) it costs one
+-- probe of doc_cmdc_inchisa_rezervata, the document's lines not read.
+create function o_cmdc_inchideri_ajunse(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql as $$
+begin
+  if not exists (select from doc o
+                  where o.tip_doc = 'Cmd_C' and o.data_stoc is not null and o.data_inchidere is not null
+                    and o.data_inchidere <= current_date) then
+    return;
+  end if;
+  perform o_cmdc_inchideri_ajunse(array(
+    select distinct p.articol from doc_poz p
+     where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and p.articol is not null
+       and case when coalesce((select t.stoc_intrare from tip_doc t where t.tip_doc = ptip_doc), false)
+                then p.cant < 0 else p.cant > 0 end));
+end $$;
+
+-- (the orders closed and still stamped as holding: a handful, read by every road that takes stock)
 create index doc_cmdc_inchisa_rezervata on doc (data_inchidere)
   where tip_doc = 'Cmd_C' and data_stoc is not null and data_inchidere is not null;
 

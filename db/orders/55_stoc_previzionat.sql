@@ -30,12 +30,14 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, coalesce(d.data_livrar
 --       before the order's start, or on it and created earlier);
 --   possible R when R <= S, 0 when S < 0, else S; missing R - S when positive.
 -- An order without a start date is compared at its own date. Missing
--- quantities count as 0.
+-- quantities count as 0. The stock is read once the orders whose closing
+-- has come gave back what they no longer need (o_cmdc_inchideri_ajunse).
 create function o_stoc_previzionat(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv_min integer, articol varchar, comandat numeric, rest_de_livrat numeric, posibil_de_livrat numeric,
                stoc_la_data_livrarii numeric, lipsa_la_data_livrarii numeric, stoc_crt numeric, alte_comenzi numeric,
                comenzi_furnizori numeric, cod_ean varchar, magazie_sursa varchar)
-language sql stable as $$
+language sql as $$
+  select o_cmdc_inchideri_ajunse(pdata_doc, ptip_doc, pnr_doc);
   with o as (
     select d.data_doc, d.tip_doc, d.nr_doc, coalesce(d.data_incep, d.data_doc) as incep, d.data_crono
       from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)

@@ -3,11 +3,14 @@
 
 -- The document's stocked articles against the stock of its source warehouse
 -- (and the warehouses under it): what is missing, and whether the article
--- has equivalents (articol.gr_echivalent_ps).
+-- has equivalents (articol.gr_echivalent_ps). The stock is read once the
+-- orders whose closing has come gave back what they no longer need
+-- (o_cmdc_inchideri_ajunse, db/orders/50_rezervare_cmdc.sql).
 create function o_doc_verif_stoc(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (articol varchar, cant_doc numeric, cant_disponibil numeric, cant_lipsa numeric, are_echiv boolean,
                magazie_sursa varchar, gr_echivalent_ps varchar)
-language sql stable as $$
+language sql as $$
+  select o_cmdc_inchideri_ajunse(pdata_doc, ptip_doc, pnr_doc);
   select x.articol, x.cant_doc, s.cant,
          case when x.cant_doc > coalesce(s.cant, 0) then x.cant_doc - coalesce(s.cant, 0) end,
          a.gr_echivalent_ps is not null, d.magazie_sursa, a.gr_echivalent_ps
@@ -24,10 +27,12 @@ language sql stable as $$
 $$;
 
 -- The equivalents of an article (same group, other articles) with their stock
--- in a warehouse (and the warehouses under it).
+-- in a warehouse (and the warehouses under it), read as o_doc_verif_stoc reads it.
 create function o_art_echivalente(particol text, pgr text, pmagazie text)
 returns table (articol varchar, cod_bare varchar, cant_disponibil numeric)
-language sql stable as $$
+language sql as $$
+  select o_cmdc_inchideri_ajunse(array(select a.articol from articol a
+                                        where a.gr_echivalent_ps = pgr and a.articol <> particol));
   select a.articol, a.cod_bare,
          (select sum(v.cant) from view_stoc_curent_ma_simplu v
            where v.articol = a.articol and v.magazie_sursa in (select o_stoc_magazii(pmagazie)))

@@ -133,6 +133,9 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Nu este definita magazia de lansare pentru articolul %s', r.articol);
   end if;
+  -- the materials that orders whose closing has come no longer need go back
+  -- to their source before the vouchers lock any lot (o_cmdc_inchideri_ajunse)
+  perform o_cmdc_inchideri_ajunse(array(select distinct t.articol from tmp_lans_mat t)::varchar[]);
   create temp table if not exists tmp_lans_bc (data_doc date, tip_doc varchar, nr_doc varchar) on commit drop;
   delete from tmp_lans_bc;
   -- every voucher written first, then the lots locked, the materials checked

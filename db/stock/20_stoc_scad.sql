@@ -334,7 +334,12 @@ begin
 end $$;
 
 -- The checks every operation of a document makes first; returns the header
--- row locked for the rest of the transaction.
+-- row locked for the rest of the transaction. Before anything is locked,
+-- the client orders whose closing ("Data Inchid") has come since it was
+-- typed give back the goods they no longer need, of the articles the
+-- document takes (o_cmdc_inchideri_ajunse, db/orders: one index probe when
+-- there is none), so that no document is refused stock a closed order
+-- still held.
 create function o_stoc_antet_verificat(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
 language plpgsql as $$
 declare
@@ -342,6 +347,7 @@ declare
   r record;
   vretur text;
 begin
+  perform o_cmdc_inchideri_ajunse(pdata_doc, ptip_doc, pnr_doc);
   -- a receipt's sources of ours before the receipt (lock order): what they
   -- send is read under their lock (o_nir_sursa_trimite_verif)
   perform o_nir_surse_blocheaza(pdata_doc, ptip_doc, pnr_doc);

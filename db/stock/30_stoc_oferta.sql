@@ -14,6 +14,9 @@ language plpgsql set jit = off as $$
 declare
   d doc;
 begin
+  -- the lots as they are once the orders whose closing has come gave back
+  -- what they no longer need (o_cmdc_inchideri_ajunse, db/orders)
+  perform o_cmdc_inchideri_ajunse(pdata_doc, ptip_doc, pnr_doc);
   select * into d from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
   if not found then
     raise exception using errcode = 'QR001', message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));

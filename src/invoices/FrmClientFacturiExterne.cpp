@@ -367,6 +367,8 @@ TfrmClientFacturiExterne::TfrmClientFacturiExterne(QWidget* parent) : TDocEditor
     DocHooks& h = hooks();
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeSave(d); };
+    // a saved line whose article gives no revenue account: the operator is told (the line stays)
+    lines().afterPost += [this](Dataset& l) { invoices::warnMissingRevenueAccount(conn(), l); };
     m_values = new QLabel(this);
     m_values->setObjectName(QStringLiteral("lblValori"));
     mainColumn()->addWidget(m_values);

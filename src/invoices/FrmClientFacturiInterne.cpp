@@ -654,6 +654,8 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
         if (invoiceChanged) invoiceChanged(*this);
     };
     h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { linesToBoxes(l); };
+    // a saved line whose article gives no revenue account: the operator is told (the line stays)
+    lines().afterPost += [this](Dataset& l) { invoices::warnMissingRevenueAccount(conn(), l); };
     h.beforeDirect = [this](TDocEditorWindow&) { return beforeScadStoc(); };
     h.afterDirect = [this](TDocEditorWindow&, bool ok) { afterScadStoc(ok); };
 

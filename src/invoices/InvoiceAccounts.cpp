@@ -2,6 +2,7 @@
 #include "app/services/AppService.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
+#include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 
 namespace qir::invoices {
@@ -48,6 +49,23 @@ void proposeAccounts(Connection& c, Dataset& h, const QString& tipDoc) {
         h.setValue(QStringLiteral("conts_doc"), part.value(0, QStringLiteral("conts_client")));
         h.setValue(QStringLiteral("conta_doc"), part.value(0, QStringLiteral("conta_client")));
     }
+}
+
+QString missingRevenueAccountText(const QString& articol) {
+    return QStringLiteral("Articolul %1 nu are cont de venit, nici propriu, nici al grupei de contare: pozitia s-a "
+                          "salvat, dar nota contabila a facturii nu are cont de venit pentru ea. Completati contul de "
+                          "venit al articolului sau al grupei sale de contare!")
+        .arg(articol);
+}
+
+void warnMissingRevenueAccount(Connection& c, const Dataset& line) {
+    if (!line.isActive() || line.isEmpty()) return;
+    const Value articol = line.value(QStringLiteral("articol"));
+    if (emptyValue(articol) || !emptyValue(line.value(QStringLiteral("conts_venit")))) return;
+    const QHash<QString, Value> art = AppService::articleLineDefaults(c, articol);
+    // an unknown article has no answer: the database refuses its line
+    if (art.isEmpty() || !emptyValue(art.value(QStringLiteral("conts_venit")))) return;
+    dialogs().message(missingRevenueAccountText(articol.asString()));
 }
 
 } // namespace qir::invoices

@@ -24,4 +24,15 @@ void defaultAccounts(Connection& c, Dataset& header, const QString& tipDoc, cons
 // chart is ignored). The header must be in edit.
 void proposeAccounts(Connection& c, Dataset& header, const QString& tipDoc);
 
+// A line of an invoice just saved (the current row of `line`) whose article
+// has no revenue account, neither its own nor its accounting group's (the
+// one answer of what an article gives a line, o_articol_linie_implicit),
+// and which has none typed itself: the operator is told, naming the
+// article, that the invoice's accounting note has no revenue account to
+// credit for it. The line stays saved. Nothing is said of a line without an
+// article or with a revenue account of its own.
+void warnMissingRevenueAccount(Connection& c, const Dataset& line);
+// The text of that message for the article.
+QString missingRevenueAccountText(const QString& articol);
+
 } // namespace qir::invoices

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "emitent",
                    {"ANA AGENT", "DAN SOFER", "ELENA RUSU", "ION POPA", "MARIA", "QIR"},
                    {"FOST ANGAJAT"}},
-        WindowCase{win::TfrmConta, w<TfrmConta>(), "conta", {"301", "302.01", "345", "371", "371.MAG"}, {"6588.V"}},
+        WindowCase{win::TfrmConta, w<TfrmConta>(), "conta", {"301", "302.01", "341", "345", "371"}, {"6588.V"}},
         WindowCase{win::TfrmJurnal, w<TfrmJurnal>(), "jurnal", {"Banca", "Casa", "Clienti", "Diverse"}, {"Vechi"}},
         WindowCase{win::TfrmTip_Jurnal_C,
                    w<TfrmTip_Jurnal_C>(),

@@ -860,7 +860,8 @@ INSTANTIATE_TEST_SUITE_P(
         QIR_LIST_CASE(TfrmGrupa_articol_sup, "grupa_articol", "Alimentare", "Bricolaj", "Carti"),
         QIR_LIST_CASE(TfrmGrupa_articol_LookUp, "grupa_articol", "Alimentare", "Bricolaj", "Carti"),
         QIR_LIST_CASE(TfrmGrArticolPret, "gr_articol_pret", "Premium", "Promotie", "Standard"),
-        QIR_LIST_CASE(TfrmGr_art_contare, "gr_art_contare", "Marfuri", "Materii prime", "Produse finite", "Servicii"),
+        QIR_LIST_CASE(TfrmGr_art_contare, "gr_art_contare", "Marfuri", "Materii prime", "Produse finite",
+                      "Semifabricate", "Servicii"),
         // ordered by the group's name
         QIR_LIST_CASE(TfrmGr_articol_394, "cod_gr_articol_394", "1", "4", "5", "3", "2"),
         QIR_LIST_CASE(TfrmTip_Chelt_Pr, "tip_chelt_pr", "Amortizare", "Energie", "Manopera", "Regie"),

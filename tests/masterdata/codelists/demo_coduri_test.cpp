@@ -127,4 +127,44 @@ TEST_F(DemoCoduriTest, ALineOfAnArticleIsRefusedNamingTheCodeItLacksAndTheRow) {
     db().execCommand("delete from articol where articol = 'Articol fara unitate'");
 }
 
+// The demo database as loaded, without the documents tests' own articles.
+class DemoArticlesTest : public LedgerDbTest {
+protected:
+    long long count(const QString& sql) { return db().scalar(sql).asInt64(); }
+};
+
+// Every demo article is sold to a revenue account: its own, else its
+// accounting group's sales account, read from the raw tables (an invoice of
+// it credits that account, never "Lipsa cont de venit"). An article planted
+// with neither is found; given a group that sells, it passes.
+TEST_F(DemoArticlesTest, EveryDemoArticleHasARevenueAccountOfItsOwnOrOfItsGroup) {
+    const QString withoutRevenue =
+        "select coalesce(string_agg(a.articol, ', ' order by a.articol), '') from articol a "
+        "left join gr_art_contare g on g.gr_art_contare = a.gr_art_contare "
+        "where nullif(btrim(a.conts_venit), '') is null and nullif(btrim(g.conts_vanz), '') is null";
+    ASSERT_GT(count("select count(*) from articol"), 300);
+    EXPECT_EQ(db().scalar(withoutRevenue).asString(), "");
+    // the demo's products and semi-finished products by their groups, the copper pipe by its own account
+    EXPECT_EQ(db().scalar("select string_agg(a.articol || ' ' || coalesce(a.conts_venit, g.conts_vanz), ', ' "
+                          "order by a.articol) from articol a left join gr_art_contare g on g.gr_art_contare = "
+                          "a.gr_art_contare where a.articol in ('Frigider FR-200', 'Agregat frigorific AF-1', "
+                          "'Circuit racire CR-1', 'Kit service SK-1', 'Modul control MC-1', 'Placa electronica PE-1', "
+                          "'Teava cupru 1/4')")
+                  .asString(),
+              "Agregat frigorific AF-1 702, Circuit racire CR-1 702, Frigider FR-200 701, Kit service SK-1 701, "
+              "Modul control MC-1 702, Placa electronica PE-1 702, Teava cupru 1/4 707");
+    // each account the articles and groups credit is in the demo's chart
+    EXPECT_EQ(db().scalar("select coalesce(string_agg(distinct x.conts, ', '), '') from (select a.conts_venit as conts "
+                          "from articol a union select g.conts_vanz from gr_art_contare g join articol a on "
+                          "a.gr_art_contare = g.gr_art_contare and a.conts_venit is null) x where x.conts is not "
+                          "null and not exists (select from conta c where c.conts = x.conts)")
+                  .asString(),
+              "");
+    db().execCommand("insert into articol (articol, um, proc_tva) values ('Articol fara venit', 'BUC', 21)");
+    EXPECT_EQ(db().scalar(withoutRevenue).asString(), "Articol fara venit");
+    db().execCommand("update articol set gr_art_contare = 'Marfuri' where articol = 'Articol fara venit'");
+    EXPECT_EQ(db().scalar(withoutRevenue).asString(), "");
+    db().execCommand("delete from articol where articol = 'Articol fara venit'");
+}
+
 } // namespace
