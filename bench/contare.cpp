@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace qir;
 
@@ -244,12 +245,13 @@ PGresult* base(PGconn* pg) {
     return PQexecParams(pg, kBase, 3, nullptr, values, nullptr, nullptr, 0);
 }
 
-// Every row as one text, sorted (the dialog orders by the two accounts only).
-QStringList sortedRows(const Result& r) {
+// Every row as one text of its cells by column name, sorted (the dialog orders by the two accounts only).
+QStringList sortedRows(int rows, int cols, const std::function<QString(int)>& name,
+                       const std::function<Value(int, int)>& cell) {
     QStringList out;
-    for (int i = 0; i < r.rowCount(); ++i) {
+    for (int i = 0; i < rows; ++i) {
         QStringList cells;
-        for (int k = 0; k < r.columnCount(); ++k) cells << r.columnName(k) + "=" + r.value(i, k).asString();
+        for (int k = 0; k < cols; ++k) cells << name(k) + "=" + cell(i, k).asString();
         cells.sort();
         out << cells.join('|');
     }
@@ -257,20 +259,20 @@ QStringList sortedRows(const Result& r) {
     return out;
 }
 
+QStringList sortedRows(const Result& r) {
+    return sortedRows(
+        r.rowCount(), r.columnCount(), [&](int k) { return r.columnName(k); },
+        [&](int i, int k) { return r.value(i, k); });
+}
+
 QStringList sortedRows(const PGresult* r) {
-    QStringList out;
-    for (int i = 0; i < PQntuples(r); ++i) {
-        QStringList cells;
-        for (int k = 0; k < PQnfields(r); ++k) {
-            const FieldType type = fieldTypeFromOid(PQftype(r, k));
-            const Value v = PQgetisnull(r, i, k) ? Value() : valueFromPgText(PQgetvalue(r, i, k), PQgetlength(r, i, k), type);
-            cells << QString::fromUtf8(PQfname(r, k)) + "=" + v.asString();
-        }
-        cells.sort();
-        out << cells.join('|');
-    }
-    out.sort();
-    return out;
+    return sortedRows(
+        PQntuples(r), PQnfields(r), [&](int k) { return QString::fromUtf8(PQfname(r, k)); },
+        [&](int i, int k) {
+            return PQgetisnull(r, i, k) ? Value()
+                                        : valueFromPgText(PQgetvalue(r, i, k), PQgetlength(r, i, k),
+                                                          fieldTypeFromOid(PQftype(r, k)));
+        });
 }
 
 // Checked once, before timing: both sides give the same rows, the note's shares among them.

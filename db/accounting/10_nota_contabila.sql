@@ -252,8 +252,9 @@ with d as not materialized (
     from doc d
    where d.data_anulare is null
 )
-select d.data_doc, d.tip_doc, d.nr_doc, e.conts_doc, e.conta_doc, e.conts_coresp, e.conta_coresp, e.val_poz_lei,
-       e.explicatie, d.partener, d.eu_punct_lucru
+select d.data_doc, d.tip_doc, d.nr_doc, e.conts_doc::varchar(7), e.conta_doc::varchar(25),
+       e.conts_coresp::varchar(7), e.conta_coresp::varchar(25), e.val_poz_lei, e.explicatie, d.partener,
+       d.eu_punct_lucru
   from d
  cross join lateral o_contab_client_linii(d.data_doc, d.tip_doc, d.nr_doc) e
 union all

@@ -11,7 +11,6 @@
 // ends with the stock and money ledgers.
 #include "documents/DocFixture.h"
 #include "support/MoneyLedger.h"
-#include "support/TestDb.h"
 #include <QMap>
 #include <functional>
 #include <gtest/gtest.h>
@@ -305,15 +304,8 @@ TEST_F(ContareAvizFacturaTest, ADocumentWithoutItsRateStillGivesItsRows) {
          "2026-06-01",
          {"4111.EUR/4427 Lipsa curs EUR: TVA Marfa A 63.00", "4111.EUR/707 Lipsa curs EUR: Venit Marfa A 300.00"}},
     };
-    const TestCluster& cluster = TestCluster::get();
-    ConnectionSettings superuser;
-    superuser.host = cluster.socketDir;
-    superuser.port = cluster.port;
-    superuser.user = cluster.adminUser;
-    superuser.database = database().name();
-    superuser.sslMode = "disable";
     Connection admin("admin");
-    admin.configure(superuser);
+    admin.configure(database().adminSettings());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nr);
         invoiceHeader(c.nr, c.data, "EUR", "5");
