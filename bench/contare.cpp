@@ -28,6 +28,7 @@
 #include "invoices/FrmClientiContare.h"
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -93,7 +94,8 @@ const Params& invoiceKey() {
     return p;
 }
 
-// Each entry computed by hand, grouped as the dialog groups them.
+// Each entry computed by hand, grouped as the dialog groups them. HE(x) stands
+// for x rounded to the cent half to even, written out (baseSql()).
 const char* kBase = R"(
 with f as (
   select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.eu_punct_lucru, d.tip_tratare_tva, d.moneda,
@@ -172,27 +174,13 @@ with f as (
   select r.*, h.val * f.k as vl, h.tva * f.k as tl, h.valn * r.kn as vn, h.tvan * r.kn as tn
     from r cross join f
    cross join lateral (
-         select case when abs(r.a * 100 - trunc(r.a * 100)) = 0.5 and mod(trunc(r.a * 100), 2) = 0
-                     then trunc(r.a, 2) else round(r.a, 2) end as val,
-                case when abs(r.b * 100 - trunc(r.b * 100)) = 0.5 and mod(trunc(r.b * 100), 2) = 0
-                     then trunc(r.b, 2) else round(r.b, 2) end as tva,
-                case when abs(r.an_a * 100 - trunc(r.an_a * 100)) = 0.5 and mod(trunc(r.an_a * 100), 2) = 0
-                     then trunc(r.an_a, 2) else round(r.an_a, 2) end as valn,
-                case when abs(r.an_b * 100 - trunc(r.an_b * 100)) = 0.5 and mod(trunc(r.an_b * 100), 2) = 0
-                     then trunc(r.an_b, 2) else round(r.an_b, 2) end as tvan) h
+         select HE(r.a) as val, HE(r.b) as tva, HE(r.an_a) as valn, HE(r.an_b) as tvan) h
 ), r3 as materialized (
   select r2.*, h.vl2 as val, h.tl2 as tva, h.vn2 * q.c0 / r2.qn as v0, h.vn2 * q.c1 / r2.qn as v1,
          h.tn2 * q.c0 / r2.qn as t0, h.tn2 * q.c1 / r2.qn as t1
     from r2
    cross join lateral (
-         select case when abs(r2.vl * 100 - trunc(r2.vl * 100)) = 0.5 and mod(trunc(r2.vl * 100), 2) = 0
-                     then trunc(r2.vl, 2) else round(r2.vl, 2) end as vl2,
-                case when abs(r2.tl * 100 - trunc(r2.tl * 100)) = 0.5 and mod(trunc(r2.tl * 100), 2) = 0
-                     then trunc(r2.tl, 2) else round(r2.tl, 2) end as tl2,
-                case when abs(r2.vn * 100 - trunc(r2.vn * 100)) = 0.5 and mod(trunc(r2.vn * 100), 2) = 0
-                     then trunc(r2.vn, 2) else round(r2.vn, 2) end as vn2,
-                case when abs(r2.tn * 100 - trunc(r2.tn * 100)) = 0.5 and mod(trunc(r2.tn * 100), 2) = 0
-                     then trunc(r2.tn, 2) else round(r2.tn, 2) end as tn2) h
+         select HE(r2.vl) as vl2, HE(r2.tl) as tl2, HE(r2.vn) as vn2, HE(r2.tn) as tn2) h
    cross join lateral (select case when r2.qn > 0 then least(greatest(r2.inainte, 0), r2.qn)
                                    else greatest(least(r2.inainte, 0), r2.qn) end as c0,
                               case when r2.qn > 0 then least(greatest(r2.inainte + r2.q, 0), r2.qn)
@@ -200,14 +188,7 @@ with f as (
 ), r4 as materialized (
   -- the note line's share: the rounded value up to and with the line, less the same up to it
   select r3.*,
-         coalesce(case when abs(r3.v1 * 100 - trunc(r3.v1 * 100)) = 0.5 and mod(trunc(r3.v1 * 100), 2) = 0
-                       then trunc(r3.v1, 2) else round(r3.v1, 2) end
-                  - case when abs(r3.v0 * 100 - trunc(r3.v0 * 100)) = 0.5 and mod(trunc(r3.v0 * 100), 2) = 0
-                         then trunc(r3.v0, 2) else round(r3.v0, 2) end, 0) as cv,
-         coalesce(case when abs(r3.t1 * 100 - trunc(r3.t1 * 100)) = 0.5 and mod(trunc(r3.t1 * 100), 2) = 0
-                       then trunc(r3.t1, 2) else round(r3.t1, 2) end
-                  - case when abs(r3.t0 * 100 - trunc(r3.t0 * 100)) = 0.5 and mod(trunc(r3.t0 * 100), 2) = 0
-                         then trunc(r3.t0, 2) else round(r3.t0, 2) end, 0) as ct
+         coalesce(HE(r3.v1) - HE(r3.v0), 0) as cv, coalesce(HE(r3.t1) - HE(r3.t0), 0) as ct
     from r3
 ), r5 as (
   select r4.*, row_number() over w = 1 as primul, sum(r4.cv) over w as scv_, sum(r4.ct) over w as sct
@@ -240,9 +221,19 @@ select f.data_doc, f.nr_doc::varchar(15) as nr_doc, g.cd::varchar(7) as conts_db
   left join conta c2 on c2.conts = g.cc and c2.conta = g.ac
  order by conts_db, conts_cr)";
 
+const QByteArray& baseSql() {
+    static const QByteArray sql = QString::fromLatin1(kBase)
+                                      .replace(QRegularExpression(QStringLiteral("HE\\(([a-z0-9_.]+)\\)")),
+                                               QStringLiteral("case when abs(\\1 * 100 - trunc(\\1 * 100)) = 0.5 "
+                                                              "and mod(trunc(\\1 * 100), 2) = 0 then trunc(\\1, 2) "
+                                                              "else round(\\1, 2) end"))
+                                      .toLatin1();
+    return sql;
+}
+
 PGresult* base(PGconn* pg) {
     const char* values[] = {"2026-11-30", "FactCI", "NCF1"};
-    return PQexecParams(pg, kBase, 3, nullptr, values, nullptr, nullptr, 0);
+    return PQexecParams(pg, baseSql().constData(), 3, nullptr, values, nullptr, nullptr, 0);
 }
 
 // Every row as one text of its cells by column name, sorted (the dialog orders by the two accounts only).
