@@ -38,6 +38,8 @@ insert into conta (conts, conta, moneda, den_conta, gr_chelt_ven_postc, proc_ded
   ('401', '401.EUR', 'EUR', 'Furnizori externi in euro', null, null, false),
   ('4111', '4111', 'Lei', 'Clienti', null, null, false),
   ('4111', '4111.EUR', 'EUR', 'Clienti externi in euro', null, null, false),
+  ('418', '418', 'Lei', 'Clienti - facturi de intocmit', null, null, false),
+  ('418', '418.EUR', 'EUR', 'Clienti - facturi de intocmit in euro', null, null, false),
   ('4426', '4426', 'Lei', 'TVA deductibila', null, null, false),
   ('4427', '4427', 'Lei', 'TVA colectata', null, null, false),
   ('4428', '4428', 'Lei', 'TVA neexigibila', null, null, false),

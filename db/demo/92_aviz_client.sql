@@ -1,7 +1,9 @@
--- Demo rows of the client delivery note: its posting rules and the menu entry.
+-- Demo rows of the client delivery note: its posting rules (a note's goods
+-- wait on 418 "Clienti - facturi de intocmit" for their invoice, their VAT
+-- on 4428 "TVA neexigibila") and the menu entry.
 insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
-values ('AVZ_C', 'Lei', '4111', '4111', '4428', '4428'),
-       ('AVZ_C', 'EUR', '4111', '4111.EUR', '4428', '4428')
+values ('AVZ_C', 'Lei', '418', '418', '4428', '4428'),
+       ('AVZ_C', 'EUR', '418', '418.EUR', '4428', '4428')
 on conflict do nothing;
 
 insert into menuqir (menuqir, aplicatie, menuqir_sup, scv) values

@@ -1,8 +1,9 @@
 -- The posting accounts of the demo's client documents, as a configured
 -- company has them (what the editors' default posting proposes when a
 -- document is saved): the header's document and VAT accounts from the rule
--- of its kind and currency, the client's own account in that currency when
--- the partner has one; each line's revenue account from its article (707
+-- of its kind and currency, an invoice's client its own account in that
+-- currency when the partner has one (a note keeps its rule's: its goods wait
+-- on 418 for their invoice); each line's revenue account from its article (707
 -- when the article has none) and, for the stock lines, its goods account
 -- (the article's expense account, else 607). The rules name the
 -- self-assessment account of reverse-charge VAT.
@@ -20,7 +21,7 @@ update doc d
   from part_mon_conta p
   join conta c on c.conts = p.conts_client and c.conta = p.conta_client
  where p.partener = d.partener and p.moneda = coalesce(nullif(d.moneda, ''), 'Lei')
-   and d.tip_doc in ('FactCI', 'FactCE', 'AVZ_C');
+   and d.tip_doc in ('FactCI', 'FactCE');
 
 -- (an analytic of the chart: the article's own, else the first of its synthetic account)
 update doc_poz p

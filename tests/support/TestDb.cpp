@@ -31,7 +31,7 @@ const TestCluster& TestCluster::get() {
 }
 
 namespace {
-ConnectionSettings adminSettings() {
+ConnectionSettings clusterAdminSettings() {
     const TestCluster& c = TestCluster::get();
     ConnectionSettings s;
     s.host = c.socketDir;
@@ -47,7 +47,7 @@ ScratchDatabase::ScratchDatabase() {
     const TestCluster& c = TestCluster::get();
     m_name = "t_" + QUuid::createUuid().toString(QUuid::Id128).left(20);
     Connection admin("admin");
-    admin.configure(adminSettings());
+    admin.configure(clusterAdminSettings());
     // the template accepts no connections while it is copied; retry briefly.
     // A copy of the template's files: several times faster than the default
     // (every page written again through the log), and the cluster is thrown
@@ -67,10 +67,16 @@ ScratchDatabase::ScratchDatabase() {
 ScratchDatabase::~ScratchDatabase() {
     try {
         Connection admin("admin");
-        admin.configure(adminSettings());
+        admin.configure(clusterAdminSettings());
         admin.execScript(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(m_name)));
     } catch (...) {
     }
+}
+
+ConnectionSettings ScratchDatabase::adminSettings() const {
+    ConnectionSettings s = clusterAdminSettings();
+    s.database = m_name;
+    return s;
 }
 
 ConnectionSettings ScratchDatabase::settings(const QString& emitent) const {

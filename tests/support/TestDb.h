@@ -26,6 +26,8 @@ public:
     ~ScratchDatabase();
     const QString& name() const { return m_name; }
     ConnectionSettings settings(const QString& emitent = "QIR") const;
+    // The cluster's superuser on this database (what the application role may not do).
+    ConnectionSettings adminSettings() const;
 
 private:
     QString m_name;
