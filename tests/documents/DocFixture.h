@@ -66,6 +66,14 @@ protected:
     }
 
     long long count(const QString& sql) { return db().scalar(sql).asInt64(); }
+
+    // `script` run as a database stored documents before a client document in
+    // a foreign currency had to carry its rate (its guard off meanwhile): the
+    // headers without a rate that the roads reading them still meet.
+    void storedBeforeTheRateRule(const QString& script) {
+        db().execScript("alter table doc disable trigger doc_valuta_curs;\n" + script +
+                        ";\nalter table doc enable trigger doc_valuta_curs;");
+    }
 };
 
 } // namespace qir::test

@@ -669,7 +669,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "partener")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(h.asString("partener"), "Client UE");
-    EXPECT_EQ(h.asString("moneda"), "EUR"); // the partner's currency, the rate untouched
+    EXPECT_EQ(h.asString("moneda"), "EUR"); // the partner's currency, at its rate of the date
     EXPECT_EQ(h.asDate("data_scadenta"), QDate(2026, 12, 2));
     EXPECT_EQ(h.asString("cont_banca"), "RO49AAAA1B31007593840000");
     // the currency by its list: a rate at the date sets it
