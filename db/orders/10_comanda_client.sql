@@ -693,7 +693,8 @@ end $$;
 -- recording them all in doc_poz_surse). Each note is linked; when the
 -- notes come from one client order the order is the invoice's base
 -- document. The invoice is in pmonedafact (none: the notes' currency) at
--- the rate of its own date. Refused: no note, a note already invoiced,
+-- the rate of its own date; an invoice of returns at the rate of the
+-- invoice of the returned goods. Refused: no note, a note already invoiced,
 -- notes of different partners, a foreign currency without its rate at the
 -- invoice's date. Returns the invoice's number.
 create function o_cmdc_fact_din_avize(pemitent text, pavize jsonb, pmodgenerare text, pdatafact date,
@@ -763,12 +764,23 @@ begin
     raise exception using errcode = 'QR001', message = format('Partenerul %s este inactiv!', n.partener);
   end if;
   vmoneda := coalesce(nullif(pmonedafact, ''), nullif(n.moneda, ''), 'Lei');
-  -- the invoice in a foreign currency takes the rate of its own date; the
-  -- notes' prices stay as they are in their currency, and are converted
-  -- through lei, at the first note's rate, into another one
+  -- the invoice in a foreign currency takes the rate of its own date; an
+  -- invoice of returns of invoiced goods corrects those invoices and takes
+  -- the rate of the first of them in its currency (a correction is at the
+  -- rate of the supply it corrects). The notes' prices stay as they are in
+  -- their currency, and are converted through lei, at the first note's
+  -- rate, into another one
   vconversie := vmoneda <> coalesce(nullif(n.moneda, ''), 'Lei');
   vcurs_aviz := case when vconversie then o_curs_doc(n.moneda, n.curs, n.data_doc) end;
-  vcurs := o_cmdc_curs(vmoneda, pdatafact, 'cursBNR');
+  select b.curs into vcurs
+    from tmp_cmdc_avize a
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (a.data_doc, a.tip_doc, a.nr_doc)
+   cross join lateral o_doc_poz_facturate_din(p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+                                              p.scv_initial) b
+   where p.cant < 0 and p.tip_doc_initial = p.tip_doc
+     and coalesce(nullif(b.moneda, ''), 'Lei') = vmoneda and b.curs not in (0, 1)
+   order by b.data_doc, b.tip_doc, b.nr_doc limit 1;
+  vcurs := coalesce(vcurs, o_cmdc_curs(vmoneda, pdatafact, 'cursBNR'));
 
   insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, cine_preda, partener,
                    partener_punct_lucru, moneda, curs, magazie_sursa, eu_punct_lucru, com_int, loc, proc_tva,
@@ -929,8 +941,8 @@ begin
                    data_livrare, conditii_plata, comisionar, banca, cont_banca, banca_eu, cont_banca_eu, conts_doc,
                    conta_doc, obs_txt)
   values (pdata_doc, ptip_doc, coalesce(pnr_doc, ''), poperator, poperator, poperator, o.partener,
-          o.partener_punct_lucru, o.moneda, o_curs_doc(o.moneda, null, pdata_doc), o.magazie_sursa, o.magazie_dest, o.eu_punct_lucru, o.com_int,
-          o.loc, o.proc_tva, pdata_doc, pdata_doc, o.conditii_plata, o.comisionar, o.banca, o.cont_banca, o.banca_eu,
+          o.partener_punct_lucru, o.moneda, o_curs_doc(o.moneda, null, pdata_doc), o.magazie_sursa, o.magazie_dest,
+          o.eu_punct_lucru, o.com_int, o.loc, o.proc_tva, pdata_doc, pdata_doc, o.conditii_plata, o.comisionar, o.banca, o.cont_banca, o.banca_eu,
           o.cont_banca_eu, o.conts_doc, o.conta_doc, o.obs_txt)
   returning nr_doc into pnr_doc;
   perform o_gen_link(pdata_doc, ptip_doc, pnr_doc, pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);

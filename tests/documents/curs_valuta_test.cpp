@@ -124,8 +124,9 @@ TEST_F(ForeignCurrencyRate, AnOldHeaderWithoutItsRateStillFollowsItsLines) {
 
 // The generations and copies: a new document in a foreign currency takes the
 // rate of its own date (refused, writing nothing, on a day without one), its
-// prices staying in the currency of its source; a red copy keeps the rate of
-// the invoice it credits.
+// prices staying in the currency of its source; a credit keeps the rate of
+// what it credits (a red copy its source's, the invoice of a return the rate
+// of the invoice that billed the returned goods).
 TEST_F(ForeignCurrencyRate, GenerationsTakeTheRateOfTheirDateCreditsTheRateOfWhatTheyCredit) {
     order("CV1", "EUR", "5.0921");
     order("CV2", "EUR", "5.0921");
@@ -148,11 +149,11 @@ TEST_F(ForeignCurrencyRate, GenerationsTakeTheRateOfTheirDateCreditsTheRateOfWha
                        "'FactCI', null, null, null, null)")
             .arg(data);
     };
-    auto copy = [](const char* nr, const char* data, bool red) {
-        return QString("select o_fact_copiere_doc_rosu_negru('%2', 'FactCI', '%1', '2026-12-11', 'FactCI', "
-                       "(select nr_doc from doc where tip_doc = 'FactCI' and data_doc = '2026-12-11' and val_mon > 0), "
-                       "'QIR', null, %3)")
-            .arg(nr, data, red ? "true" : "false");
+    // a copy `nr` dated `data` of the document of kind `tip` that `sursa` names
+    auto copy = [](const char* tip, const char* nr, const char* data, const QString& sursa, bool red) {
+        return QString("select o_fact_copiere_doc_rosu_negru('%3', '%1', '%2', s.data_doc, s.tip_doc, s.nr_doc, "
+                       "'QIR', null, %4) from doc s where %5")
+            .arg(tip, nr, data, red ? "true" : "false", sursa);
     };
     const std::vector<Row> rows{
         // a note of the EUR order: at the rate of its date, the order's prices in EUR as they are
@@ -163,10 +164,16 @@ TEST_F(ForeignCurrencyRate, GenerationsTakeTheRateOfTheirDateCreditsTheRateOfWha
         // the invoice of the note
         {genFact("2026-12-18"), true},
         {genFact("2026-12-11"), false, invoice, "5.0937", "100"},
-        // a black copy of the invoice at the rate of its own date; a red one at the invoice's
-        {copy("CN1", "2026-12-18", false), true},
-        {copy("CN2", "2026-12-09", false), false, "nr_doc = 'CN2'", "5.0929", "100"},
-        {copy("CR1", "2026-12-18", true), false, "nr_doc = 'CR1'", "5.0937", "100"},
+        // a black copy of the invoice at the rate of its own date; a red one of that copy at the copy's
+        {copy("FactCI", "CN1", "2026-12-18", invoice, false), true},
+        {copy("FactCI", "CN2", "2026-12-09", invoice, false), false, "nr_doc = 'CN2'", "5.0929", "100"},
+        {copy("FactCI", "CR1", "2026-12-18", "nr_doc = 'CN2'", true), false, "nr_doc = 'CR1'", "5.0929", "100"},
+        // the note's red copy (its return) at the note's rate, and the invoice of that return at the rate of
+        // the invoice that billed the returned goods
+        {copy("AVZ_C", "NR1", "2026-12-18", note, true), false, "nr_doc = 'NR1'", "5.0937", "100"},
+        {"select o_cmdc_fact_din_avize('QIR', '[{\"data_doc\": \"2026-12-18\", \"tip_doc\": \"AVZ_C\", "
+         "\"nr_doc\": \"NR1\"}]', 'Necumulat', '2026-12-18', 'FactCI', null, null)",
+         false, "tip_doc = 'FactCI' and data_doc = '2026-12-18' and nr_doc <> 'CR1'", "5.0937", "100"},
         // a copy of the order
         {"select o_gen_generare_document_negru('2026-12-07', 'Cmd_C', 'CV1', '2026-12-18', 'Cmd_C', 'CC1', 'QIR')",
          true},

@@ -68,8 +68,6 @@ Value rateAt(Connection& c, const QString& moneda, const Value& date) {
                     {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data_curs"), date}});
 }
 
-const QString kFaraCursValutar = QStringLiteral("Completati cursul valutar al monedei la data documentului!");
-
 bool isLei(const Value& moneda) {
     const QString m = moneda.isNull() ? QString() : moneda.asString().trimmed();
     return m.isEmpty() || m == QLatin1String("Lei");

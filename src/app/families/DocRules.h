@@ -48,8 +48,6 @@ void replacePartnerDefaults(Dataset& h, const QHash<QString, Value>& former, con
 
 // The exchange rate of `moneda` on `date` (curs.curs_bnr); null when none is entered.
 Value rateAt(Connection& c, const QString& moneda, const Value& date);
-// The text of a foreign currency without its rate at the document's date.
-extern const QString kFaraCursValutar;
 // Whether `moneda` is lei ("Lei", or none).
 bool isLei(const Value& moneda);
 // A header in a foreign currency whose rate is missing, 0 or 1 (the
