@@ -223,7 +223,7 @@ $$;
 
 -- A client document (delivery note, client or export invoice, client order)
 -- in a currency other than lei always carries its rate: a header inserted,
--- or updated so that its currency, rate, kind or date change, in a foreign
+-- or updated so that its currency, rate or kind change, in a foreign
 -- currency whose rate is missing, 0 or 1 is refused with the currency
 -- pick's text, naming the document. Lei (the currency "Lei", or none) has
 -- the rate 1. A header stored before this rule keeps what it has while
@@ -237,8 +237,7 @@ create function o_doc_curs_valuta() returns trigger
 language plpgsql as $$
 begin
   if tg_op = 'UPDATE'
-     and (old.moneda, old.curs, old.tip_doc, old.data_doc) is not distinct from
-         (new.moneda, new.curs, new.tip_doc, new.data_doc) then
+     and (old.moneda, old.curs, old.tip_doc) is not distinct from (new.moneda, new.curs, new.tip_doc) then
     return new;
   end if;
   raise exception using errcode = 'QR001',

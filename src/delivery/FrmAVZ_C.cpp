@@ -309,8 +309,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     moneda.after = [](TDocEditorWindow& w, const PickedRow& src) {
         Dataset& h = w.header();
         const QString m = src.value(QStringLiteral("moneda")).asString();
-        const Value curs = m == kLei ? Value(Decimal(1))
-                                     : delivery::exchangeRate(w.conn(), m, h.value(QStringLiteral("data_doc")));
+        const Value curs =
+            m == kLei ? Value(Decimal(1)) : delivery::exchangeRate(w.conn(), m, h.value(QStringLiteral("data_doc")));
         docrules::takeCurrency(h, m, curs, kFaraCurs);
     };
     DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});

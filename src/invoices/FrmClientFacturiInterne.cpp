@@ -1030,8 +1030,8 @@ void TfrmClientFacturiInterne_pg::afterCurrencyPick(const PickedRow& src) {
     const QString moneda = src.value(QStringLiteral("moneda")).asString();
     // the rate of the currency at the invoice's date; without one the rates
     // window asks for it, and without that the invoice keeps its currency and rate
-    const Value curs = moneda == kLei ? Value(Decimal(1))
-                                      : invoices::rateOrAsk(conn(), moneda, h.value(QStringLiteral("data_doc")));
+    const Value curs =
+        moneda == kLei ? Value(Decimal(1)) : invoices::rateOrAsk(conn(), moneda, h.value(QStringLiteral("data_doc")));
     docrules::takeCurrency(h, moneda, curs, older() ? kFaraCursFactura : kFaraCurs);
 }
 

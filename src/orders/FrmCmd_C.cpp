@@ -251,7 +251,8 @@ DocEditorSpec cmdSpec() {
     // a cancelled list still takes the rate of a foreign currency the order
     // has without one (a rate it has, typed or not, stays)
     moneda.afterCancel = [](TDocEditorWindow& w) {
-        if (!docrules::missingRate(w.header().value(QStringLiteral("moneda")), w.header().value(QStringLiteral("curs"))))
+        if (!docrules::missingRate(w.header().value(QStringLiteral("moneda")),
+                                   w.header().value(QStringLiteral("curs"))))
             return;
         if (!w.header().isEditing()) w.header().edit();
         cmd(w).afterCurrencyPick(w.header().asString(QStringLiteral("moneda")));

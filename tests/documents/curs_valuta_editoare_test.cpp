@@ -21,7 +21,6 @@
 #include "support/MoneyLedger.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
-#include <functional>
 
 using namespace qir;
 using namespace qir::test;
@@ -49,8 +48,11 @@ protected:
             return test::chooseRow("moneda", "EUR", dynamic_cast<TCodeListWindow&>(f).okButton()->text())(f);
         };
     }
+
+public:
+    // The editor of class W, shown.
     template <class W>
-    W& editor() {
+    TDocEditorWindow& editor() {
         auto& w = form<W>();
         if (!w.isVisible()) w.showForm();
         return w;
@@ -58,35 +60,32 @@ protected:
 };
 
 TEST_F(ForeignCurrencyPicks, APickThatSetsTheCurrencyTakesTheRateOfTheDocumentsDateOrNothingIsSaved) {
+    using Open = TDocEditorWindow& (ForeignCurrencyPicks::*)();
     struct Road {
         const char* name;
         const char* tip;
-        std::function<TDocEditorWindow&()> open; // the editor on a new document
+        Open open; // the editor, on which a new document is started
         const char* picker; // "partener": the partner brings the currency; "moneda": the currency list
         QStringList faraCurs; // what the operator is told on a day without a rate
         bool typedNumber; // the number typed (else the database's)
     };
+    using F = ForeignCurrencyPicks;
     const std::vector<Road> roads{
-        {"nota", "AVZ_C", [this]() -> TDocEditorWindow& { return editor<TfrmAVZ_C_>(); }, "partener", {kFaraCurs},
-         true},
-        {"factura", "FactCI", [this]() -> TDocEditorWindow& { return editor<TfrmClientFacturiInterne_pg>(); },
-         "partener", {kFaraCurs}, true},
-        {"factura veche", "FactCI", [this]() -> TDocEditorWindow& { return editor<TfrmClientFacturiInterne>(); },
-         "partener", {kFaraCursFactura}, true},
-        {"comanda", "Cmd_C", [this]() -> TDocEditorWindow& { return editor<TfrmCmd_C>(); }, "partener",
-         {kFaraCursFactura}, true},
+        {"nota", "AVZ_C", &F::editor<TfrmAVZ_C_>, "partener", {kFaraCurs}, true},
+        {"factura", "FactCI", &F::editor<TfrmClientFacturiInterne_pg>, "partener", {kFaraCurs}, true},
+        {"factura veche", "FactCI", &F::editor<TfrmClientFacturiInterne>, "partener", {kFaraCursFactura}, true},
+        {"comanda", "Cmd_C", &F::editor<TfrmCmd_C>, "partener", {kFaraCursFactura}, true},
         // the rates window offers a row to type (here closed), then the editor says so
-        {"factura externa", "FactCE", [this]() -> TDocEditorWindow& { return editor<TfrmClientFacturiExterne>(); },
-         "moneda", {kFaraCurs, kFaraCursFactura}, false},
-        {"nota veche", "AVZ_C", [this]() -> TDocEditorWindow& { return editor<TfrmAVZ_C>(); }, "moneda", {kFaraCurs},
+        {"factura externa", "FactCE", &F::editor<TfrmClientFacturiExterne>, "moneda", {kFaraCurs, kFaraCursFactura},
          false},
+        {"nota veche", "AVZ_C", &F::editor<TfrmAVZ_C>, "moneda", {kFaraCurs}, false},
     };
     int n = 0;
     for (const Road& r : roads) {
         for (const QDate& data : {kCuCurs, kFaraCursZi}) {
             SCOPED_TRACE(std::string(r.name) + " " + data.toString(Qt::ISODate).toStdString());
             const QString nr = QString("KV%1").arg(++n);
-            TDocEditorWindow& w = r.open();
+            TDocEditorWindow& w = (this->*r.open)();
             if (auto* o = dynamic_cast<TfrmCmd_C*>(&w)) o->openFrom(QDate(2026, 1, 1));
             w.newDocument();
             Dataset& h = w.header();

@@ -106,7 +106,8 @@ TEST_F(ForeignCurrencyRate, AForeignCurrencyHeaderWithoutItsRateIsRefusedItsTwin
 
 // A header stored before the rule without its rate keeps what it has: a new
 // line still updates its totals, a column that is not its currency or rate
-// changes; a change of its currency is refused; its rate typed in passes.
+// changes (its date too); a change of its currency is refused; its rate
+// typed in passes.
 TEST_F(ForeignCurrencyRate, AnOldHeaderWithoutItsRateStillFollowsItsLines) {
     storedBeforeTheRateRule("insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs) "
                             "values ('2026-12-18', 'FactCI', 'V1', 'DUNA TRADE KFT', 'EUR', null)");
@@ -116,6 +117,7 @@ TEST_F(ForeignCurrencyRate, AnOldHeaderWithoutItsRateStillFollowsItsLines) {
     db().execCommand("update doc_poz set cant = 4 where nr_doc = 'V1' and scv = 1");
     EXPECT_EQ(db().scalar("select trim_scale(val_mon)::text from doc where nr_doc = 'V1'").asString(), "484");
     EXPECT_EQ(refusal("update doc set obs_txt = 'vechi' where nr_doc = 'V1'"), QString());
+    EXPECT_EQ(refusal("update doc set data_doc = '2026-12-17' where nr_doc = 'V1'"), QString());
     EXPECT_EQ(refusal("update doc set moneda = 'USD' where nr_doc = 'V1'"),
               refusalOf("FactCI", "V1", "18.12.2026", "USD"));
     EXPECT_EQ(refusal("update doc set curs = 4.9917 where nr_doc = 'V1'"), QString());

@@ -145,12 +145,25 @@ insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 4.97
 )");
     }
     // An invoice of the partner in the currency (its rate from the rates of the date when none is given).
+    // An invoice in `moneda` at `curs`, else at the day's rate of the rates
+    // table (a foreign currency without either: an invoice stored before its
+    // rate was required).
     QString invoice(const QString& nr, const QString& partener, const QString& moneda = "Lei",
                     const QString& curs = {}) {
-        db().execCommand(
+        const QString insert =
             "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
-            "values (:d, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m, nullif(:c, '')::numeric, 'Intern')",
-            {{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)}, {"c", Value(curs)}});
+            "select :d, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m, coalesce(nullif(:c, '')::numeric, "
+            "(select k.curs_bnr from curs k where k.moneda = :m and k.data_curs = :d and :m <> 'Lei')), 'Intern'";
+        const Params p{{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)},
+                       {"c", Value(curs)}};
+        const bool fara = moneda != "Lei" && curs.isEmpty() &&
+                          db().scalar("select not exists (select from curs where moneda = :m and data_curs = :d)",
+                                      {{"m", Value(moneda)}, {"d", Value(kData)}})
+                              .asBool();
+        if (fara)
+            storedBeforeTheRateRule([&] { db().execCommand(insert, p); });
+        else
+            db().execCommand(insert, p);
         return nr;
     }
     void line(const QString& nr, const QString& articol, const QString& cant, const QString& pret,

@@ -1346,9 +1346,8 @@ TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
         const char* want;
         bool editing;
     };
-    for (const Case& c : std::vector<Case>{{"EUR", "1", false, "4.97", true},
-                                           {"EUR", "4.99", true, "4.99", false},
-                                           {"Lei", "1", true, "1", false}}) {
+    for (const Case& c : std::vector<Case>{
+             {"EUR", "1", false, "4.97", true}, {"EUR", "4.99", true, "4.99", false}, {"Lei", "1", true, "1", false}}) {
         if (!w.header().isEditing()) w.header().edit();
         w.header().setValue("moneda", c.moneda);
         w.header().setValue("curs", D(c.curs));
