@@ -766,10 +766,10 @@ begin
   vmoneda := coalesce(nullif(pmonedafact, ''), nullif(n.moneda, ''), 'Lei');
   -- the invoice in a foreign currency takes the rate of its own date; an
   -- invoice of returns of invoiced goods corrects those invoices and takes
-  -- the rate of the first of them in its currency (a correction is at the
-  -- rate of the supply it corrects). The notes' prices stay as they are in
-  -- their currency, and are converted through lei, at the first note's
-  -- rate, into another one
+  -- the rate of the first of them in its currency that still has something
+  -- owed for the goods (a correction is at the rate of the supply it
+  -- corrects). The notes' prices stay as they are in their currency, and
+  -- are converted through lei, at the first note's rate, into another one
   vconversie := vmoneda <> coalesce(nullif(n.moneda, ''), 'Lei');
   vcurs_aviz := case when vconversie then o_curs_doc(n.moneda, n.curs, n.data_doc) end;
   select b.curs into vcurs
@@ -779,7 +779,10 @@ begin
                                               p.scv_initial) b
    where p.cant < 0 and p.tip_doc_initial = p.tip_doc
      and coalesce(nullif(b.moneda, ''), 'Lei') = vmoneda and b.curs not in (0, 1)
-   order by b.data_doc, b.tip_doc, b.nr_doc limit 1;
+   -- the billed line the return credits: the first with something left owed
+   order by coalesce((select q.datorat - q.datorat_stornat <= 0
+                        from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pscv => b.scv) q), true),
+            b.data_doc, b.tip_doc, b.nr_doc limit 1;
   vcurs := coalesce(vcurs, o_cmdc_curs(vmoneda, pdatafact, 'cursBNR'));
 
   insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, cine_preda, partener,

@@ -119,7 +119,7 @@ TEST_F(ForeignCurrencyRate, AnOldHeaderWithoutItsRateStillFollowsItsLines) {
     EXPECT_EQ(refusal("update doc set obs_txt = 'vechi' where nr_doc = 'V1'"), QString());
     EXPECT_EQ(refusal("update doc set data_doc = '2026-12-17' where nr_doc = 'V1'"), QString());
     EXPECT_EQ(refusal("update doc set moneda = 'USD' where nr_doc = 'V1'"),
-              refusalOf("FactCI", "V1", "18.12.2026", "USD"));
+              refusalOf("FactCI", "V1", "17.12.2026", "USD"));
     EXPECT_EQ(refusal("update doc set curs = 4.9917 where nr_doc = 'V1'"), QString());
     EXPECT_EQ(curs("nr_doc = 'V1'"), "4.9917");
 }

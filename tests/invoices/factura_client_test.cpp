@@ -144,16 +144,16 @@ insert into discount_alte_ambalare (nr_um_ambalare, proc_discount) values (6, 3)
 insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 4.9750) on conflict do nothing;
 )");
     }
-    // An invoice of the partner in the currency (its rate from the rates of the date when none is given).
-    // An invoice in `moneda` at `curs`, else at the day's rate of the rates
-    // table (a foreign currency without either: an invoice stored before its
-    // rate was required).
+    // An invoice of the partner in `moneda` at `curs`, else at the day's rate
+    // of the rates table (a foreign currency without either: an invoice
+    // stored before its rate was required).
     QString invoice(const QString& nr, const QString& partener, const QString& moneda = "Lei",
                     const QString& curs = {}) {
         const QString insert =
             "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
-            "select :d, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m, coalesce(nullif(:c, '')::numeric, "
-            "(select k.curs_bnr from curs k where k.moneda = :m and k.data_curs = :d and :m <> 'Lei')), 'Intern'";
+            "select :d::date, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m::text, "
+            "coalesce(nullif(:c, '')::numeric, (select k.curs_bnr from curs k where k.moneda = :m::text "
+            "and k.data_curs = :d::date and :m::text <> 'Lei')), 'Intern'";
         const Params p{{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)},
                        {"c", Value(curs)}};
         const bool fara = moneda != "Lei" && curs.isEmpty() &&

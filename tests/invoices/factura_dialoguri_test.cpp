@@ -55,8 +55,8 @@ update articol set da_nu_discount = true, da_nu_discount_off_invoice = false whe
                  const QString& moneda = "Lei") {
         db().execCommand(
             "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
-            "tip_doc_fel, da_nu_emis_calculator) values (:d, 'FactCI', :nr, 'QIR', 'QIR', 'Client D', :m, "
-            "case when :m = 'Lei' then 1 else 4.97 end, 'Intern', true)",
+            "tip_doc_fel, da_nu_emis_calculator) values (:d, 'FactCI', :nr, 'QIR', 'QIR', 'Client D', :m::text, "
+            "case when :m::text = 'Lei' then 1 else 4.97 end, 'Intern', true)",
             {{"d", data}, {"nr", nr}, {"m", moneda}});
         for (const QString& p : prices)
             db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
