@@ -220,3 +220,35 @@ language sql stable as $$
                       and a.ce in ('blocatG', 'deblocatG')
                     order by a.cand desc, a.actiuni_doc_id desc limit 1), false)
 $$;
+
+-- A client document (delivery note, client or export invoice, client order)
+-- in a currency other than lei always carries its rate: a header inserted,
+-- or updated so that its currency, rate or kind change, in a foreign
+-- currency whose rate is missing, 0 or 1 is refused with the currency
+-- pick's text, naming the document. Lei (the currency "Lei", or none) has
+-- the rate 1. A header stored before this rule keeps what it has while
+-- none of those columns changes, so the totals the database keeps from its
+-- lines still follow them. Every road that writes such a header looks the
+-- rate up at the document's date (the editors' partner and currency picks,
+-- the generations and copies: o_curs_doc); a credit keeps the rate of the
+-- document it credits. (Named to run after the numbering trigger, so that
+-- the refusal names the number given.)
+create function o_doc_curs_valuta() returns trigger
+language plpgsql as $$
+begin
+  if tg_op = 'UPDATE'
+     and (old.moneda, old.curs, old.tip_doc) is not distinct from (new.moneda, new.curs, new.tip_doc) then
+    return new;
+  end if;
+  raise exception using errcode = 'QR001',
+    message = format('Completati cursul valutar al monedei la data documentului! (%s %s din %s, moneda %s)',
+                     new.tip_doc, new.nr_doc, to_char(new.data_doc, 'DD.MM.YYYY'), new.moneda),
+    detail = format('curs %s', coalesce(trim_scale(new.curs)::text, 'necompletat'));
+end $$;
+
+create trigger doc_valuta_curs before insert or update on doc
+  for each row
+  when (new.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'Cmd_C')
+        and coalesce(nullif(btrim(new.moneda), ''), 'Lei') <> 'Lei'
+        and (new.curs is null or new.curs in (0, 1)))
+  execute function o_doc_curs_valuta();

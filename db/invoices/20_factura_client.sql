@@ -118,15 +118,18 @@ alter table doc_poz add column if not exists pret_inainte_extragere numeric(20,6
 
 -- ------------------------------------------------------------ the engine
 
--- The invoice's rate at its date: the header's own rate, else the
--- currency's rate of that date; refused when there is none.
+-- A document's rate at its date: 1 in lei; the header's own rate, else the
+-- currency's rate of that date (a foreign currency's rate of 0 or 1 counts
+-- as none); refused when there is none. A document the database writes
+-- anew (a generation, a black copy) takes the rate of its own date with
+-- pcurs null.
 create or replace function o_curs_doc(pmoneda text, pcurs numeric, pdata date) returns numeric
 language plpgsql stable as $$
 declare
   v numeric;
 begin
-  if pmoneda is null or pmoneda = 'Lei' then return 1; end if;
-  v := nullif(pcurs, 0);
+  if coalesce(nullif(btrim(pmoneda), ''), 'Lei') = 'Lei' then return 1; end if;
+  v := case when pcurs in (0, 1) then null else pcurs end;
   if v is null then
     select curs_bnr into v from curs where moneda = pmoneda and data_curs = pdata;
   end if;

@@ -3,7 +3,8 @@
 --
 -- The new header is a new export invoice of the operator (issued today, due
 -- today, the operator's warehouse) that takes from the source its base
--- document, kind, currency and rate, partner and bank, terms, journal column,
+-- document, kind, currency (at the rate of the copy's date: refused when
+-- there is none), partner and bank, terms, journal column,
 -- group, posting accounts and journal, work points; printed on the computer
 -- unless the source was not, its listing date is its own date. Its lines are
 -- the source's lines (same scv, article, quantity with its sign, prices,
@@ -47,7 +48,7 @@ begin
           case when coalesce(s.da_nu_emis_calculator, false) then null else pdata_doc::timestamp end,
           nullif(trim(coalesce(pmagazie, '')), ''), true, true,
           s.data_doc_baza, s.tip_doc_baza, s.nr_doc_baza, coalesce(s.tip_doc_fel, 'Extern'),
-          coalesce(s.da_nu_emis_calculator, false), s.moneda, s.curs,
+          coalesce(s.da_nu_emis_calculator, false), s.moneda, o_curs_doc(s.moneda, null, pdata_doc),
           s.partener, s.banca, s.cont_banca, s.termeni_livrare, s.conditii_plata, s.col_jurnal_v, s.gr_doc,
           coalesce(s.da_nu_contare, true), s.conts_doc, s.conta_doc, s.conts_doc_tva, s.conta_doc_tva, s.jurnal,
           s.eu_punct_lucru, s.partener_punct_lucru);

@@ -179,25 +179,24 @@ select g.data_doc_cmdc, g.tip_doc_cmdc, g.nr_doc_cmdc, g.data_doc, g.tip_doc, g.
      where x.data_doc_sursa = g.data_doc and x.tip_doc_sursa = g.tip_doc and x.nr_doc_sursa = g.nr_doc
      order by x.data_doc, x.tip_doc, x.nr_doc limit 1) u on true;
 
--- The rate of a currency at a date for a conversion mode: "cursBNR" the
--- central bank's rate, "cursVanzare" the selling rate; the newest rate on or
--- before the date. Lei is 1. No rate: refused.
+-- The rate of a currency at a document's date for a conversion mode:
+-- "cursBNR" the central bank's rate, "cursVanzare" the selling rate (the
+-- bank's where that day has none); the rate of that very date, as the
+-- editors' currency pick takes it (o_curs_doc). Lei is 1. No rate that day:
+-- refused with the currency pick's text.
 create function o_cmdc_curs(pmoneda text, pdata date, pmod text) returns numeric
 language plpgsql stable as $$
 declare
   v numeric;
 begin
-  if coalesce(pmoneda, 'Lei') = 'Lei' then
+  if pmod is distinct from 'cursVanzare' then
+    return o_curs_doc(pmoneda, null, pdata);
+  end if;
+  if coalesce(nullif(btrim(pmoneda), ''), 'Lei') = 'Lei' then
     return 1;
   end if;
-  select case when pmod = 'cursVanzare' then coalesce(c.curs_vinzare, c.curs_bnr) else c.curs_bnr end into v
-    from curs c where c.moneda = pmoneda and c.data_curs <= pdata
-   order by c.data_curs desc limit 1;
-  if v is null then
-    raise exception using errcode = 'QR001',
-      message = format('Completati cursul monedei %s la data %s!', pmoneda, to_char(pdata, 'DD.MM.YYYY'));
-  end if;
-  return v;
+  select coalesce(c.curs_vinzare, c.curs_bnr) into v from curs c where c.moneda = pmoneda and c.data_curs = pdata;
+  return coalesce(v, o_curs_doc(pmoneda, null, pdata));
 end $$;
 
 -- The kind of document a generation was asked for, from the codes and from
@@ -284,8 +283,9 @@ language sql stable as $$
 $$;
 
 -- The generation itself: a document of kind ptip (AVZ_C, FactCI, FactCE, NP)
--- dated pdatadoc, in currency pmoneda (prices converted through lei at the
--- rate of pmodconversie), for what remains of the order's lines:
+-- dated pdatadoc, in currency pmoneda at the rate of pmodconversie of that
+-- date (o_cmdc_curs; prices in another currency than the order's converted
+-- through lei), for what remains of the order's lines:
 --  * pdoar_locatie: only the lines of delivery location plocatie (null: the
 --    lines without a location);
 --  * pmono_tva: one document per VAT rate;
@@ -302,7 +302,8 @@ $$;
 -- lots; only the rest of the line comes from the source warehouse, in a
 -- document of its own.
 -- Refusals: a date in a locked period; a line to deliver without a price;
--- nothing left to deliver (so the same rest is never generated twice).
+-- nothing left to deliver (so the same rest is never generated twice); a
+-- foreign currency without its rate at the document's date.
 -- Returns the numbers made.
 create function o_cmdc_genereaza(pemitent text, pdata_cmd date, ptip_cmd text, pnr_cmd text,
                                  ptip text, pdatadoc date, pmoneda text, pmodconversie text,
@@ -315,6 +316,7 @@ declare
   vnp boolean := ptip = 'NP';
   vcurs_cmd numeric;
   vcurs numeric;
+  vconversie boolean;
   vmoneda text := coalesce(nullif(pmoneda, ''), 'Lei');
   vmag varchar[];
   r record;
@@ -343,8 +345,13 @@ begin
       message = format('Data documentului %s (%s) este intr-o perioada contabila blocata, nu se genereaza',
                        to_char(pdatadoc, 'DD.MM.YYYY'), ptip);
   end if;
-  vcurs_cmd := case when coalesce(o.moneda, 'Lei') = 'Lei' then 1 else coalesce(o.curs, 1) end;
-  vcurs := case when vmoneda = coalesce(o.moneda, 'Lei') then vcurs_cmd
+  -- a note or invoice in a foreign currency takes the rate of its own date
+  -- (a production note the order's, in the order's currency); the order's
+  -- prices stay as they are in the order's currency, and are converted
+  -- through lei, at the order's rate, into another one
+  vconversie := vmoneda <> coalesce(nullif(o.moneda, ''), 'Lei');
+  vcurs_cmd := case when vconversie then o_curs_doc(o.moneda, o.curs, o.data_doc) end;
+  vcurs := case when vnp and not vconversie then coalesce(o.curs, 1)
                 else o_cmdc_curs(vmoneda, pdatadoc, pmodconversie) end;
   select array_agg(m) into vmag from o_stoc_magazii(o.magazie_sursa) m;
   if plimita_stoc then
@@ -393,7 +400,7 @@ begin
       if vpart > 0 then
         insert into tmp_cmdc_genereaza values (r.scv, r.articol, vpart,
           case when r.pret is null then null
-               when vcurs = vcurs_cmd then r.pret
+               when not vconversie then r.pret
                else round(r.pret * vcurs_cmd / vcurs, 6) end,
           r.proc_tva, o.magazie_dest);
         vcant := vcant - vpart;
@@ -409,7 +416,7 @@ begin
     end if;
     insert into tmp_cmdc_genereaza values (r.scv, r.articol, vcant,
       case when r.pret is null then null
-           when vcurs = vcurs_cmd then r.pret
+           when not vconversie then r.pret
            else round(r.pret * vcurs_cmd / vcurs, 6) end,
       r.proc_tva, o.magazie_sursa);
   end loop;
@@ -683,8 +690,11 @@ end $$;
 -- ("CumulatArticol" / "Cumulat pe articol", a line of several note lines
 -- recording them all in doc_poz_surse). Each note is linked; when the
 -- notes come from one client order the order is the invoice's base
--- document. Refused: no note, a note already invoiced, notes of different
--- partners. Returns the invoice's number.
+-- document. The invoice is in pmonedafact (none: the notes' currency) at
+-- the rate of its own date; an invoice of returns at the rate of the
+-- invoice of the returned goods. Refused: no note, a note already invoiced,
+-- notes of different partners, a foreign currency without its rate at the
+-- invoice's date. Returns the invoice's number.
 create function o_cmdc_fact_din_avize(pemitent text, pavize jsonb, pmodgenerare text, pdatafact date,
                                       ptipfact text, pmonedafact text, ppartenerpunctlucru text)
 returns text
@@ -697,6 +707,7 @@ declare
   vmoneda text;
   vcurs numeric;
   vcurs_aviz numeric;
+  vconversie boolean;
   vcmd record;
 begin
   if ptipfact not in ('FactCI', 'FactCE') then
@@ -750,9 +761,27 @@ begin
   if exists (select from partener p where p.partener = n.partener and p.discontinued) then
     raise exception using errcode = 'QR001', message = format('Partenerul %s este inactiv!', n.partener);
   end if;
-  vmoneda := coalesce(nullif(pmonedafact, ''), n.moneda, 'Lei');
-  vcurs_aviz := case when coalesce(n.moneda, 'Lei') = 'Lei' then 1 else coalesce(n.curs, 1) end;
-  vcurs := case when vmoneda = coalesce(n.moneda, 'Lei') then vcurs_aviz else o_cmdc_curs(vmoneda, pdatafact, 'cursBNR') end;
+  vmoneda := coalesce(nullif(pmonedafact, ''), nullif(n.moneda, ''), 'Lei');
+  -- the invoice in a foreign currency takes the rate of its own date; an
+  -- invoice of returns of invoiced goods corrects those invoices and takes
+  -- the rate of the first of them in its currency that still has something
+  -- owed for the goods (a correction is at the rate of the supply it
+  -- corrects). The notes' prices stay as they are in their currency, and
+  -- are converted through lei, at the first note's rate, into another one
+  vconversie := vmoneda <> coalesce(nullif(n.moneda, ''), 'Lei');
+  vcurs_aviz := case when vconversie then o_curs_doc(n.moneda, n.curs, n.data_doc) end;
+  select b.curs into vcurs
+    from tmp_cmdc_avize a
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (a.data_doc, a.tip_doc, a.nr_doc)
+   cross join lateral o_doc_poz_facturate_din(p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+                                              p.scv_initial) b
+   where p.cant < 0 and p.tip_doc_initial = p.tip_doc
+     and coalesce(nullif(b.moneda, ''), 'Lei') = vmoneda and b.curs not in (0, 1)
+   -- the billed line the return credits: the first with something left owed
+   order by coalesce((select q.datorat - q.datorat_stornat <= 0
+                        from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pscv => b.scv) q), true),
+            b.data_doc, b.tip_doc, b.nr_doc limit 1;
+  vcurs := coalesce(vcurs, o_cmdc_curs(vmoneda, pdatafact, 'cursBNR'));
 
   insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, cine_preda, partener,
                    partener_punct_lucru, moneda, curs, magazie_sursa, eu_punct_lucru, com_int, loc, proc_tva,
@@ -773,7 +802,7 @@ begin
                          pret_vanz_lei_initial, loc, com_int, gr_chelt_ven_postc, conts, conta, conts_venit,
                          conta_venit, locatie_livrare)
     select pdatafact, ptipfact, vnr, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.detaliu_articol, p.um, p.lot,
-           p.cant, case when vcurs = vcurs_aviz then p.pret else round(p.pret * vcurs_aviz / vcurs, 6) end,
+           p.cant, case when not vconversie then p.pret else round(p.pret * vcurs_aviz / vcurs, 6) end,
            p.proc_tva, p.proc_tva_inclus, p.tip_tratare_tva, p.pret_vanz_lei_initial, p.loc, p.com_int,
            p.gr_chelt_ven_postc, p.conts, p.conta, p.conts_venit, p.conta_venit, p.locatie_livrare
       from tmp_cmdc_avize a
@@ -798,7 +827,7 @@ begin
                            com_int, conts, conta, conts_venit, conta_venit)
       select pdatafact, ptipfact, vnr, x.scv, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc,
              (x.prima).scv, (x.prima).articol, (x.prima).detaliu_articol, (x.prima).um, x.cant,
-             case when vcurs = vcurs_aviz then (x.prima).pret else round((x.prima).pret * vcurs_aviz / vcurs, 6) end,
+             case when not vconversie then (x.prima).pret else round((x.prima).pret * vcurs_aviz / vcurs, 6) end,
              (x.prima).proc_tva, (x.prima).pret_vanz_lei_initial, (x.prima).loc, (x.prima).com_int, (x.prima).conts,
              (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
         from (select r.scv, sum((r.p).cant) as cant,
@@ -884,6 +913,8 @@ end $$;
 -- What earlier such orders (not cancelled) took over is out of the base
 -- order's rest already (view_doc_baza_poz_rest: what moved leaves the base
 -- order's rest to deliver and to reserve, so the goods are counted once).
+-- The new order is in the base order's currency, at the rate of its own
+-- date (refused when there is none), its lines at the base order's prices.
 -- The base order is locked first and what is left read under the lock: a
 -- second press waits, then finds nothing left. False when nothing is left.
 create function o_generare_cmd_nerezervate(pdata_doc_baza date, ptip_doc_baza text, pnr_doc_baza text,
@@ -911,8 +942,8 @@ begin
                    data_livrare, conditii_plata, comisionar, banca, cont_banca, banca_eu, cont_banca_eu, conts_doc,
                    conta_doc, obs_txt)
   values (pdata_doc, ptip_doc, coalesce(pnr_doc, ''), poperator, poperator, poperator, o.partener,
-          o.partener_punct_lucru, o.moneda, o.curs, o.magazie_sursa, o.magazie_dest, o.eu_punct_lucru, o.com_int,
-          o.loc, o.proc_tva, pdata_doc, pdata_doc, o.conditii_plata, o.comisionar, o.banca, o.cont_banca, o.banca_eu,
+          o.partener_punct_lucru, o.moneda, o_curs_doc(o.moneda, null, pdata_doc), o.magazie_sursa, o.magazie_dest,
+          o.eu_punct_lucru, o.com_int, o.loc, o.proc_tva, pdata_doc, pdata_doc, o.conditii_plata, o.comisionar, o.banca, o.cont_banca, o.banca_eu,
           o.cont_banca_eu, o.conts_doc, o.conta_doc, o.obs_txt)
   returning nr_doc into pnr_doc;
   perform o_gen_link(pdata_doc, ptip_doc, pnr_doc, pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);

@@ -26,7 +26,8 @@ create table doc_comisie_receptie (
 -- Copies a document (header and lines) under a new key, issued by the given
 -- operator for the given work point, warehouse, internal order, location and
 -- journal. The copy is a new, unoperated document: its stock, printing,
--- cancelling and closing marks are cleared and data_crono is now. An empty
+-- cancelling and closing marks are cleared and data_crono is now; a client
+-- document in a foreign currency takes the rate of its new date. An empty
 -- number is numbered by the database (o_doc_numerotare); the copy's key is
 -- returned as its row. Refused when the new key exists.
 create function o_gen_copiere_doc(data_doc date, tip_doc text, nr_doc text, emitent text, operator text,
@@ -61,6 +62,11 @@ begin
   n.data_stoc := null; n.da_nu_scazut_total_stoc := false; n.data_listare := null;
   n.data_anulare := null; n.data_edi := null; n.data_inchidere := null;
   n.data_crono := localtimestamp;
+  -- a client document in a foreign currency at the rate of the copy's own
+  -- date (refused when there is none)
+  if n.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'Cmd_C') then
+    n.curs := o_curs_doc(n.moneda, null, n.data_doc);
+  end if;
   -- every column but the identity, through the row (the numbering trigger
   -- numbers an empty nr_doc)
   select string_agg(quote_ident(a.attname), ', ' order by a.attnum) into vcols

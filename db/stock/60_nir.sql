@@ -587,7 +587,9 @@ end $$;
 -- Black and red copies: the document under the new key (header and lines,
 -- lines keep their scv), issued by emitent for the work point, its state
 -- cleared (stock, printing, cancelling, closing), data_crono now, due as
--- many days after its date as the source after its own; a red copy
+-- many days after its date as the source after its own; a black copy of a
+-- client document in a foreign currency takes the rate of its own date, a
+-- red one keeps its source's (it corrects that supply); a red copy
 -- negates the quantities, points to its source through the base document and
 -- each of its lines to the source line it reverses (data_doc_initial ..
 -- scv_initial): a red receipt sends back the lots of its receipt, a red
@@ -785,6 +787,12 @@ begin
   n.data_anulare := null; n.data_edi := null; n.data_inchidere := null;
   n.data_crono := localtimestamp;
   n.data_doc_baza := null; n.tip_doc_baza := null; n.nr_doc_baza := null;
+  -- a black copy of a client document in a foreign currency is at the rate
+  -- of its own date (refused when there is none); a red one corrects its
+  -- source at the source's rate
+  if not coalesce($9, false) and n.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'Cmd_C') then
+    n.curs := o_curs_doc(n.moneda, null, n.data_doc);
+  end if;
   -- the copy's due date is its own: its date plus the source's days to pay
   -- (a credit note dated after the source's due date falls due after it)
   if s.data_scadenta is not null then

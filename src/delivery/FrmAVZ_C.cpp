@@ -270,10 +270,6 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         // the partner's defaults as the database's generations write them
         const QHash<QString, Value> d = delivery::partnerHeaderDefaults(w.conn(), h.value(QStringLiteral("partener")),
                                                                         data, h.value(QStringLiteral("moneda")));
-        auto copyIf = [&](const char* f) {
-            const Value v = d.value(QString::fromLatin1(f));
-            if (!v.isNull()) h.setValue(QString::fromLatin1(f), v);
-        };
         if (older) {
             // the partner's delegate, transport, delivery mode and term (what the former partner filled
             // emptied where it has none); currency and work point kept
@@ -282,7 +278,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                               "transport_mijloc", "transport_nr", "mod_livrare_marfa", "data_scadenta"});
         } else {
             h.setValue(QStringLiteral("partener_punct_lucru"), Value());
-            copyIf("moneda");
+            // the partner's currency at the rate of the note's date (an empty rate and the text without one)
+            docrules::partnerCurrency(h, d, kFaraCurs);
             Dataset& p = avz(w).dsPartener();
             p.close();
             p.setParam(QStringLiteral("partener"), h.value(QStringLiteral("partener")));
@@ -307,23 +304,14 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         };
     }
     DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {});
-    moneda.after = [older](TDocEditorWindow& w, const PickedRow& src) {
+    // "Lei" at 1; a foreign currency at its rate of the note's date; without
+    // one the note keeps its currency and rate, and the operator is told
+    moneda.after = [](TDocEditorWindow& w, const PickedRow& src) {
         Dataset& h = w.header();
         const QString m = src.value(QStringLiteral("moneda")).asString();
-        if (older || m == kLei) {
-            // the older editor's rate of a foreign currency is typed
-            h.setValue(QStringLiteral("moneda"), m);
-            h.setValue(QStringLiteral("curs"), Decimal(1));
-            return;
-        }
-        const Value curs = delivery::exchangeRate(w.conn(), m, h.value(QStringLiteral("data_doc")));
-        if (!curs.isNull()) {
-            h.setValue(QStringLiteral("moneda"), m);
-            h.setValue(QStringLiteral("curs"), curs);
-            return;
-        }
-        h.setValue(QStringLiteral("curs"), Decimal(1));
-        dialogs().message(kFaraCurs);
+        const Value curs =
+            m == kLei ? Value(Decimal(1)) : delivery::exchangeRate(w.conn(), m, h.value(QStringLiteral("data_doc")));
+        docrules::takeCurrency(h, m, curs, kFaraCurs);
     };
     DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };

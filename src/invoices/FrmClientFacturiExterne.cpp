@@ -46,6 +46,7 @@ namespace qir {
 namespace {
 
 const QString kTip = QStringLiteral("FactCE");
+const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la data facturii !");
 
 TfrmClientFacturiExterne& fce(TDocEditorWindow& w) { return static_cast<TfrmClientFacturiExterne&>(w); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
@@ -173,13 +174,20 @@ DocEditorSpec fceSpec() {
     using C = CopyWhen;
     DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
     partner.after = [](TDocEditorWindow& w, const PickedRow& src) { fce(w).afterPartnerPick(src); };
-    DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
-    moneda.after = [](TDocEditorWindow& w, const PickedRow&) { fce(w).afterCurrencyPick(); };
-    // a cancelled list still takes the rate of the invoice's currency
+    DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {});
+    moneda.after = [](TDocEditorWindow& w, const PickedRow& src) {
+        fce(w).afterCurrencyPick(src.value(QStringLiteral("moneda")).asString());
+    };
+    // a cancelled list still takes the rate of the invoice's currency when
+    // it has none (a rate it has, typed or not, stays)
     moneda.afterCancel = [](TDocEditorWindow& w) {
         if (!w.hasDocument() && !w.header().isEditing()) return;
+        const Dataset& h = w.header();
+        if (!docrules::isLei(h.value(QStringLiteral("moneda"))) &&
+            !docrules::missingRate(h.value(QStringLiteral("moneda")), h.value(QStringLiteral("curs"))))
+            return;
         if (!w.header().isEditing()) w.header().edit();
-        fce(w).afterCurrencyPick();
+        fce(w).afterCurrencyPick(w.header().asString(QStringLiteral("moneda")));
     };
     DocPicker comInt =
         headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}});
@@ -548,12 +556,13 @@ void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow&) {
         invoices::copyPartnerDefaults(h, d, {}, {"conts_doc", "conta_doc"});
 }
 
-void TfrmClientFacturiExterne::afterCurrencyPick() {
-    // a currency without a rate at the invoice's date: the rates window asks for it first
-    const QString moneda = header().asString(QStringLiteral("moneda"));
-    if (!moneda.isEmpty() && moneda != QLatin1String("Lei"))
-        invoices::rateOrAsk(conn(), moneda, header().value(QStringLiteral("data_doc")));
-    docrules::headerRate(conn(), header());
+void TfrmClientFacturiExterne::afterCurrencyPick(const QString& moneda) {
+    // "Lei" at 1; a currency without a rate at the invoice's date: the rates
+    // window asks for it, and without that the invoice keeps its currency and rate
+    const Value curs = docrules::isLei(Value(moneda))
+                           ? Value(Decimal(1))
+                           : invoices::rateOrAsk(conn(), moneda, header().value(QStringLiteral("data_doc")));
+    docrules::takeCurrency(header(), moneda, curs, kFaraCurs);
 }
 
 void TfrmClientFacturiExterne::partnerPrice() {

@@ -68,7 +68,7 @@ public:
 
     // --- pick steps (the pickers call them, the row in edit) ----------------------
     void afterPartnerPick(const PickedRow& src);
-    void afterCurrencyPick();
+    void afterCurrencyPick(const QString& moneda); // the currency picked (or kept) at its rate
     // The partner's price of the line's article in the invoice's currency, when it has one.
     void partnerPrice();
     // "Duplicare pozitie": the current line copied, scv included, left in insert.

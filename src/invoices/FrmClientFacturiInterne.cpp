@@ -64,6 +64,7 @@ const QString kStergeOperate = QStringLiteral("Nu se pot sterge facturi Operate 
 const QString kStergeAnulate = QStringLiteral("Nu se pot sterge facturi Anulate");
 const QString kFaraDrept = QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document!");
 const QString kFaraCurs = QStringLiteral("Completati cursul valutar al monedei la data documentului!");
+const QString kFaraCursFactura = QStringLiteral("Completati cursul monedei facturii la data facturii !");
 const QString kFaraPreturi = QStringLiteral("Acest client are politica de pret 'client' si nu are declarate "
                                             "preturi. Va rugam sa remediati situatia!");
 const QString kInterzis = QStringLiteral("Operatiune interzisa pe Facturi Emise pe calculator si Listate sau "
@@ -998,7 +999,9 @@ void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow& src) {
     // former partner's
     const QHash<QString, Value> d = svc.partnerHeaderDefaults(h.value(QStringLiteral("partener")), tip, data,
                                                               h.value(QStringLiteral("moneda")));
-    invoices::copyPartnerDefaults(h, d, {"moneda", "jurnal"});
+    invoices::copyPartnerDefaults(h, d, {"jurnal"});
+    // its currency at the rate of the invoice's date (an empty rate and the text without one)
+    docrules::partnerCurrency(h, d, older() ? kFaraCursFactura : kFaraCurs);
     docrules::replacePartnerDefaults(
         h, was, d,
         {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat", "transport_mijloc", "transport_nr",
@@ -1025,20 +1028,11 @@ void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow& src) {
 void TfrmClientFacturiInterne_pg::afterCurrencyPick(const PickedRow& src) {
     Dataset& h = header();
     const QString moneda = src.value(QStringLiteral("moneda")).asString();
-    if (moneda == kLei) {
-        h.setValue(QStringLiteral("moneda"), kLei);
-        h.setValue(QStringLiteral("curs"), Decimal(1));
-        return;
-    }
-    // the rate of the currency at the invoice's date; without one the rates window asks for it
-    const Value curs = invoices::rateOrAsk(conn(), moneda, h.value(QStringLiteral("data_doc")));
-    if (!curs.isNull()) {
-        h.setValue(QStringLiteral("moneda"), moneda);
-        h.setValue(QStringLiteral("curs"), curs);
-        return;
-    }
-    h.setValue(QStringLiteral("curs"), Decimal(1));
-    dialogs().message(older() ? QStringLiteral("Completati cursul monedei facturii la data facturii !") : kFaraCurs);
+    // the rate of the currency at the invoice's date; without one the rates
+    // window asks for it, and without that the invoice keeps its currency and rate
+    const Value curs =
+        moneda == kLei ? Value(Decimal(1)) : invoices::rateOrAsk(conn(), moneda, h.value(QStringLiteral("data_doc")));
+    docrules::takeCurrency(h, moneda, curs, older() ? kFaraCursFactura : kFaraCurs);
 }
 
 // ----------------------------------------------------------------- lines

@@ -52,6 +52,7 @@ namespace {
 
 const QString kTip = QStringLiteral("Cmd_C");
 const QString kLei = QStringLiteral("Lei");
+const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la data facturii !");
 const QString kComit = QStringLiteral("Tastati Comit sau RollBack..");
 const QString kFaraPreturi = QStringLiteral("Acest client are politica de pret 'client' si nu are declarate "
                                             "preturi. Va rugam sa remediati situatia!");
@@ -243,13 +244,18 @@ DocEditorSpec cmdSpec() {
     // the partner is written by its after-step, which first reads what the former partner filled
     DocPicker partner = headerPicker("partener", win::TfrmPartener, {});
     partner.after = [](TDocEditorWindow& w, const PickedRow& src) { cmd(w).afterPartnerPick(src); };
-    DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
-    moneda.after = [](TDocEditorWindow& w, const PickedRow&) { cmd(w).afterCurrencyPick(); };
-    // a cancelled list still takes the rate of a foreign currency the order has
+    DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {});
+    moneda.after = [](TDocEditorWindow& w, const PickedRow& src) {
+        cmd(w).afterCurrencyPick(src.value(QStringLiteral("moneda")).asString());
+    };
+    // a cancelled list still takes the rate of a foreign currency the order
+    // has without one (a rate it has, typed or not, stays)
     moneda.afterCancel = [](TDocEditorWindow& w) {
-        if (w.header().asString(QStringLiteral("moneda")) == kLei) return;
+        if (!docrules::missingRate(w.header().value(QStringLiteral("moneda")),
+                                   w.header().value(QStringLiteral("curs"))))
+            return;
         if (!w.header().isEditing()) w.header().edit();
-        cmd(w).afterCurrencyPick();
+        cmd(w).afterCurrencyPick(w.header().asString(QStringLiteral("moneda")));
     };
     DocPicker pl = workPointPicker(win::TfrmPartener_Punct_Lucru_Partener,
                                    {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
@@ -522,11 +528,18 @@ void TfrmCmd_C::afterPartnerPick(const PickedRow& src) {
     // the database's generations write them
     const QHash<QString, Value> d =
         svc.partnerHeaderDefaults(h.value(QStringLiteral("partener")), data, h.value(QStringLiteral("moneda")));
-    if (!d.value(QStringLiteral("moneda")).isNull()) h.setValue(QStringLiteral("moneda"), d.value(QStringLiteral("moneda")));
+    // (its currency at the rate of the order's date: an empty rate and the text without one)
+    docrules::partnerCurrency(h, d, kFaraCurs);
     docrules::replacePartnerDefaults(h, was, d, {"comisionar", "data_scadenta"}, {"banca", "cont_banca"});
 }
 
-void TfrmCmd_C::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
+void TfrmCmd_C::afterCurrencyPick(const QString& moneda) {
+    // "Lei" at 1, else the rate at the order's date; without one the order keeps its currency and rate
+    const Value curs = docrules::isLei(Value(moneda))
+                           ? Value(Decimal(1))
+                           : docrules::rateAt(conn(), moneda, header().value(QStringLiteral("data_doc")));
+    docrules::takeCurrency(header(), moneda, curs, kFaraCurs);
+}
 
 void TfrmCmd_C::afterArticlePick(const PickedRow& src) {
     const QString articol = src.value(QStringLiteral("articol")).asString();

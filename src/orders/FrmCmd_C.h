@@ -143,7 +143,7 @@ public:
     void incepeScanare();
     // --- pick steps (the editor's pickers call them, the row in edit) --------------------
     void afterPartnerPick(const PickedRow& src); // the partner's defaults and default bank account
-    void afterCurrencyPick(); // "Lei" -> 1, else the rate at the order's date
+    void afterCurrencyPick(const QString& moneda); // "Lei" -> 1, else the rate at the order's date
     void afterArticlePick(const PickedRow& src); // priced by the engine, or the negotiated price
     // The order's datasets re-read (lines, header, documents; the rest when asked).
     void refreshOrder(bool rest = false);

@@ -7,6 +7,7 @@
 #include "support/TestDb.h"
 #include <QDate>
 #include <QString>
+#include <functional>
 
 namespace qir::test {
 
@@ -66,6 +67,18 @@ protected:
     }
 
     long long count(const QString& sql) { return db().scalar(sql).asInt64(); }
+
+    // `write` done as a database stored documents before a client document in
+    // a foreign currency had to carry its rate (its guard off meanwhile): the
+    // headers without a rate that the roads reading them still meet.
+    void storedBeforeTheRateRule(const std::function<void()>& write) {
+        db().execCommand("alter table doc disable trigger doc_valuta_curs");
+        write();
+        db().execCommand("alter table doc enable trigger doc_valuta_curs");
+    }
+    void storedBeforeTheRateRule(const QString& script) {
+        storedBeforeTheRateRule([&] { db().execScript(script); });
+    }
 };
 
 } // namespace qir::test

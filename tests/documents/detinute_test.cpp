@@ -297,17 +297,19 @@ TEST_F(HeldDocumentsTest, WhatIsHeldIsRefusedNamingTheHolderAndTheSameChangeOnAn
         {"order line price", orderScene(), "update doc_poz set pret = 11" + kWhere, "valoarea"},
         // an invoice a cash receipt settles: its partner, currency, rate, kind
         {"invoice currency", invoiceScene(), "update doc set moneda = 'EUR', curs = 4.97" + kWhere, "moneda"},
-        {"invoice currency alone", invoiceScene(), "update doc set moneda = 'EUR'" + kWhere, "moneda"},
+        // (its currency alone: emptied, lei all the same; a foreign one comes with its rate)
+        {"invoice currency alone", invoiceScene(), "update doc set moneda = null" + kWhere, "moneda"},
         {"invoice rate", invoiceScene(), "update doc set curs = 2" + kWhere, "cursul"},
         {"invoice partner", invoiceScene(), "update doc set partener = 'Alt client H'" + kWhere, "partenerul"},
         {"invoice kind", invoiceScene(), "update doc set tip_doc_fel = 'Taxare Inversa'" + kWhere,
          "felul documentului"},
         // a red invoice and the invoice it reduces: each holds the other's partner and currency
         {"red invoice partner", creditScene(true), "update doc set partener = 'Alt client H'" + kWhere, "partenerul"},
-        {"red invoice currency", creditScene(true), "update doc set moneda = 'EUR'" + kWhere, "moneda"},
+        {"red invoice currency", creditScene(true), "update doc set moneda = 'EUR', curs = 4.97" + kWhere, "moneda"},
         {"reduced invoice partner", creditScene(false), "update doc set partener = 'Alt client H'" + kWhere,
          "partenerul"},
-        {"reduced invoice currency", creditScene(false), "update doc set moneda = 'EUR'" + kWhere, "moneda"},
+        {"reduced invoice currency", creditScene(false), "update doc set moneda = 'EUR', curs = 4.97" + kWhere,
+         "moneda"},
         // a note its invoice holds: its discharge, its partner, its line's price
         {"note line price", noteScene(), "update doc_poz set pret = 12" + kWhere, "valoarea"},
         {"note discharge cancelled", noteScene(), "select o_stoc_scad_anul('QIR', :d, :t, :n)",

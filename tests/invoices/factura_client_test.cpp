@@ -144,13 +144,26 @@ insert into discount_alte_ambalare (nr_um_ambalare, proc_discount) values (6, 3)
 insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 4.9750) on conflict do nothing;
 )");
     }
-    // An invoice of the partner in the currency (its rate from the rates of the date when none is given).
+    // An invoice of the partner in `moneda` at `curs`, else at the day's rate
+    // of the rates table (a foreign currency without either: an invoice
+    // stored before its rate was required).
     QString invoice(const QString& nr, const QString& partener, const QString& moneda = "Lei",
                     const QString& curs = {}) {
-        db().execCommand(
+        const QString insert =
             "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
-            "values (:d, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m, nullif(:c, '')::numeric, 'Intern')",
-            {{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)}, {"c", Value(curs)}});
+            "select :d::date, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m::text, "
+            "coalesce(nullif(:c, '')::numeric, (select k.curs_bnr from curs k where k.moneda = :m::text "
+            "and k.data_curs = :d::date and :m::text <> 'Lei')), 'Intern'";
+        const Params p{{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)},
+                       {"c", Value(curs)}};
+        const bool fara = moneda != "Lei" && curs.isEmpty() &&
+                          db().scalar("select not exists (select from curs where moneda = :m and data_curs = :d)",
+                                      {{"m", Value(moneda)}, {"d", Value(kData)}})
+                              .asBool();
+        if (fara)
+            storedBeforeTheRateRule([&] { db().execCommand(insert, p); });
+        else
+            db().execCommand(insert, p);
         return nr;
     }
     void line(const QString& nr, const QString& articol, const QString& cant, const QString& pret,
@@ -669,7 +682,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "partener")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(h.asString("partener"), "Client UE");
-    EXPECT_EQ(h.asString("moneda"), "EUR"); // the partner's currency, the rate untouched
+    EXPECT_EQ(h.asString("moneda"), "EUR"); // the partner's currency, at its rate of the date
     EXPECT_EQ(h.asDate("data_scadenta"), QDate(2026, 12, 2));
     EXPECT_EQ(h.asString("cont_banca"), "RO49AAAA1B31007593840000");
     // the currency by its list: a rate at the date sets it

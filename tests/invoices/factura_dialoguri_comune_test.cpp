@@ -99,12 +99,14 @@ insert into eu_punct_lucru (eu_punct_lucru) values ('PL Procesare') on conflict 
 )");
     }
     // An invoice of 'Client D' of kind `tip` with lines of Marfa at `prices` (quantity 2).
+    // An invoice in `moneda` (a foreign one at the rate 4.97).
     void invoice(const QString& nr, const QStringList& prices = {}, const QString& tip = "FactCI",
                  const QString& moneda = "Lei") {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
-                         "tip_doc_fel, da_nu_emis_calculator, loc) values (:d, :t, :nr, 'QIR', 'QIR', 'Client D', :m, "
-                         "1, 'Intern', true, 'L vechi')",
-                         {{"d", kData}, {"t", tip}, {"nr", nr}, {"m", moneda}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+            "tip_doc_fel, da_nu_emis_calculator, loc) values (:d, :t, :nr, 'QIR', 'QIR', 'Client D', :m::text, "
+            "case when :m::text = 'Lei' then 1 else 4.97 end, 'Intern', true, 'L vechi')",
+            {{"d", kData}, {"t", tip}, {"nr", nr}, {"m", moneda}});
         int scv = 0;
         for (const QString& p : prices)
             db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "

@@ -50,12 +50,13 @@ update articol set da_nu_discount = true, da_nu_discount_off_invoice = false whe
 )");
     }
     // An invoice of 'Client D' in `moneda` with lines of Marfa at the given prices (quantity 2).
+    // An invoice in `moneda` (a foreign one at the rate 4.97).
     void invoice(const QString& nr, const QStringList& prices = {}, const QDate& data = kData,
                  const QString& moneda = "Lei") {
         db().execCommand(
             "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
-            "tip_doc_fel, da_nu_emis_calculator) values (:d, 'FactCI', :nr, 'QIR', 'QIR', 'Client D', :m, 1, "
-            "'Intern', true)",
+            "tip_doc_fel, da_nu_emis_calculator) values (:d, 'FactCI', :nr, 'QIR', 'QIR', 'Client D', :m::text, "
+            "case when :m::text = 'Lei' then 1 else 4.97 end, 'Intern', true)",
             {{"d", data}, {"nr", nr}, {"m", moneda}});
         for (const QString& p : prices)
             db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "

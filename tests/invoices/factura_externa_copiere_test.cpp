@@ -27,6 +27,10 @@ insert into moneda (moneda) values ('EUR') on conflict do nothing;
 insert into partener (partener) values ('Client Extern') on conflict do nothing;
 insert into emitent (emitent) values ('ALTUL') on conflict do nothing;
 )");
+        // the rates of the source's day, the copy's and today (a copy is at the rate of its own date)
+        db().execCommand("insert into curs (data_curs, moneda, curs_bnr) values (:s, 'EUR', 4.975), "
+                         "(:t, 'EUR', 4.9801), (current_date, 'EUR', 4.9802) on conflict do nothing",
+                         {{"s", Value(source)}, {"t", Value(target)}});
         db().execCommand(
             "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel, "
             "termeni_livrare, conts_doc, conta_doc, da_nu_emis_calculator, obs_txt, data_anulare) "
@@ -84,7 +88,7 @@ TEST_F(ExportInvoiceCopyTest, CopyWritesHeaderAndLinesUnderTheNumberAsked) {
     EXPECT_EQ(h.value(0, "partener").asString() + " " + h.value(0, "moneda").asString() + " " +
                   h.value(0, "termeni_livrare").asString() + " " + h.value(0, "conta_doc").asString(),
               "Client Extern EUR FCA 4111.EUR");
-    EXPECT_EQ(h.value(0, "curs").asDecimal(), Decimal::parse("4.975"));
+    EXPECT_EQ(h.value(0, "curs").asDecimal(), Decimal::parse("4.9801")); // the rate of its own date
     EXPECT_TRUE(h.value(0, "obs_txt").isNull()); // not among the copied columns
     EXPECT_EQ(h.value(0, "listare").asDate(), target); // issued by computer: listed on its date
     EXPECT_EQ(h.value(0, "data_scadenta").asDate(), QDate::currentDate());
@@ -103,8 +107,9 @@ TEST_F(ExportInvoiceCopyTest, CopyWritesHeaderAndLinesUnderTheNumberAsked) {
 }
 
 // The copy's header is the source's in every column but those a new invoice
-// renews (key, stamps, the copying operator, listing and due date, totals
-// kept by the lines): the VAT journal and customs marks go with it.
+// renews (key, stamps, the copying operator, listing and due date, the rate
+// of its date, totals kept by the lines): the VAT journal and customs marks
+// go with it.
 TEST_F(ExportInvoiceCopyTest, TheCopysHeaderIsTheSourcesButForWhatANewInvoiceRenews) {
     db().execCommand("update doc set da_nu_jurnal_tva = true, da_nu_dvi = true where tip_doc = 'FactCE' and "
                      "nr_doc = 'E1'");
@@ -113,8 +118,8 @@ TEST_F(ExportInvoiceCopyTest, TheCopysHeaderIsTheSourcesButForWhatANewInvoiceRen
     ASSERT_TRUE(w.runMenuItem("Copiere factura"));
     const QMap<QString, QString> diff = differingColumns(db(), "doc", "tip_doc = 'FactCE' and nr_doc = 'E1'",
                                                          "tip_doc = 'FactCE' and nr_doc = 'E2'");
-    EXPECT_EQ(diff.keys(), QStringList({"data_doc", "data_emitere", "data_listare", "data_scadenta", "doc_id",
-                                        "emitent", "nr_doc", "obs_txt", "operator"}))
+    EXPECT_EQ(diff.keys(), QStringList({"curs", "data_doc", "data_emitere", "data_listare", "data_scadenta",
+                                        "doc_id", "emitent", "nr_doc", "obs_txt", "operator"}))
         << describe(diff).toStdString();
     expectLedger();
 }

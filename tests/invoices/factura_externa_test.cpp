@@ -152,19 +152,22 @@ TEST_F(ExportInvoiceTest, AccountsDerivedOnSaveUnlessTheyMatchTheCurrency) {
 
 TEST_F(ExportInvoiceTest, CurrencyRateAndPartnerPriceInTheInvoicesCurrency) {
     TfrmClientFacturiExterne& w = saved("Client Extern", "EUR", "", "");
-    // the currency list: EUR takes its rate of today, a currency without one 1 and the message
+    // the currency list: EUR takes its rate of today; a currency without one
+    // leaves the invoice in its currency at its rate, with the message
     struct Case {
         const char* moneda;
+        const char* want; // the invoice's currency afterwards
         const char* curs;
         QStringList messages;
     };
-    const Case cases[] = {{"EUR", "4.975", {}},
+    const Case cases[] = {{"EUR", "EUR", "4.975", {}},
                           // no rate: the rates window asks for it (here cancelled), then the editor says so
                           {"USD",
-                           "1",
+                           "EUR",
+                           "4.975",
                            {"Completati cursul valutar al monedei la data documentului!",
                             "Completati cursul monedei facturii la data facturii !"}},
-                          {"Lei", "1", {}}};
+                          {"Lei", "Lei", "1", {}}};
     for (const Case& c : cases) {
         dialogs.messages.clear();
         lists[win::TfrmMoneda.className()] = [&](Form& f) {
@@ -172,6 +175,7 @@ TEST_F(ExportInvoiceTest, CurrencyRateAndPartnerPriceInTheInvoicesCurrency) {
             return test::chooseRow("moneda", QString::fromLatin1(c.moneda), l.okButton()->text())(f);
         };
         ASSERT_TRUE(w.runPicker(DocPart::Header, "moneda")) << c.moneda;
+        EXPECT_EQ(w.header().asString("moneda"), c.want) << c.moneda;
         EXPECT_EQ(w.header().value("curs").asDecimal(), D(c.curs)) << c.moneda;
         EXPECT_EQ(dialogs.messages, c.messages) << c.moneda;
         w.cancelHeader();

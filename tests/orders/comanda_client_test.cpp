@@ -1331,8 +1331,9 @@ TEST_F(OrderEditorTest, TheOrderOfTheUnreservedProductsRepeatsEveryColumnButThos
         << test::describe(line).toStdString();
 }
 
-// The currency list cancelled: a foreign currency the order has still takes
-// its rate at the order's date; a lei order is left alone.
+// The currency list cancelled: a foreign currency the order has without its
+// rate (an order being typed: one stored so is refused) still takes its rate
+// at the order's date; a rate the order has stays; a lei order is left alone.
 TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
     db().execScript("insert into moneda (moneda) values ('EUR') on conflict do nothing;"
                     "insert into curs (data_curs, moneda, curs_bnr, curs_contabil, curs_vinzare, curs_vama) "
@@ -1340,14 +1341,17 @@ TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
     TfrmCmd_C& w = newOrder("M1");
     struct Case {
         const char* moneda;
+        const char* curs;
+        bool saved; // the order saved before the list
         const char* want;
         bool editing;
     };
-    for (const Case& c : std::vector<Case>{{"EUR", "4.97", true}, {"Lei", "1", false}}) {
-        w.header().edit();
+    for (const Case& c : std::vector<Case>{
+             {"EUR", "1", false, "4.97", true}, {"EUR", "4.99", true, "4.99", false}, {"Lei", "1", true, "1", false}}) {
+        if (!w.header().isEditing()) w.header().edit();
         w.header().setValue("moneda", c.moneda);
-        w.header().setValue("curs", D("1"));
-        w.saveHeader();
+        w.header().setValue("curs", D(c.curs));
+        if (c.saved) w.saveHeader();
         modalsShown.clear();
         EXPECT_FALSE(w.runPicker(DocPart::Header, "moneda"));
         EXPECT_EQ(modalsShown.value(0), win::TfrmMoneda.className());

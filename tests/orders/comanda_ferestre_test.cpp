@@ -312,9 +312,10 @@ TEST_F(OrderSideWindowsTest, StockCheckWithEquivalentsAndPriceCheckAdoptingPolic
 // at that price is not marked, a line at 2 EUR is and takes 1.714286; a
 // document in a currency without a rate is refused by its line.
 TEST_F(OrderSideDbTest, PriceCheckComparesAndAdoptsInTheOrdersCurrency) {
-    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
-                     "values ('2026-11-02', 'Cmd_C', 'VE1', 'QIR', 'Client Credit', 'VS1', 'EUR', 7), "
-                     "('2026-11-02', 'Cmd_C', 'VE2', 'QIR', 'Client Credit', 'VS1', 'EUR', null)");
+    // (VE2 as an order stored before its rate was required)
+    storedBeforeTheRateRule("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, "
+                            "curs) values ('2026-11-02', 'Cmd_C', 'VE1', 'QIR', 'Client Credit', 'VS1', 'EUR', 7), "
+                            "('2026-11-02', 'Cmd_C', 'VE2', 'QIR', 'Client Credit', 'VS1', 'EUR', null)");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
                      "('2026-11-02', 'Cmd_C', 'VE1', 'Eq A', 'BUC', 1, 1.714286, 19), "
                      "('2026-11-02', 'Cmd_C', 'VE1', 'Eq A', 'BUC', 1, 2, 19), "

@@ -112,7 +112,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 }
 
 TEST_F(RestDocBazaTest, RefusalsChangeNothing) {
-    db().execScript(R"(
+    // (E3 as an invoice stored before its rate was required)
+    storedBeforeTheRateRule(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, data_anulare) values
   ('2026-11-03', 'FactCE', 'E3', 'QIR', 'QIR', 'Client Rest', 'EUR', null, null),
   ('2026-11-03', 'FactCE', 'E4', 'QIR', 'QIR', 'Alt Client', 'EUR', 5, null),

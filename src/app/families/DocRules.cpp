@@ -68,12 +68,45 @@ Value rateAt(Connection& c, const QString& moneda, const Value& date) {
                     {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data_curs"), date}});
 }
 
-void headerRate(Connection& c, Dataset& h) {
-    const QString moneda = h.asString(QStringLiteral("moneda"));
-    const Value curs =
-        moneda == QLatin1String("Lei") ? Value(Decimal(1)) : rateAt(c, moneda, h.value(QStringLiteral("data_doc")));
-    h.setValue(QStringLiteral("curs"), curs.isNull() ? Value(Decimal(1)) : curs);
-    if (curs.isNull()) dialogs().message(QStringLiteral("Completati cursul monedei facturii la data facturii !"));
+bool isLei(const Value& moneda) {
+    const QString m = moneda.isNull() ? QString() : moneda.asString().trimmed();
+    return m.isEmpty() || m == QLatin1String("Lei");
+}
+
+bool missingRate(const Value& moneda, const Value& curs) {
+    if (isLei(moneda)) return false;
+    if (curs.isNull()) return true;
+    const Decimal c = curs.asDecimal();
+    return c.isZero() || compare(c, Decimal(1)) == 0;
+}
+
+bool takeCurrency(Dataset& h, const QString& moneda, const Value& curs, const QString& text) {
+    if (isLei(Value(moneda))) {
+        h.setValue(QStringLiteral("moneda"), QStringLiteral("Lei"));
+        h.setValue(QStringLiteral("curs"), Decimal(1));
+        return true;
+    }
+    if (missingRate(Value(moneda), curs)) {
+        dialogs().message(text);
+        return false;
+    }
+    h.setValue(QStringLiteral("moneda"), moneda);
+    h.setValue(QStringLiteral("curs"), curs);
+    return true;
+}
+
+void partnerCurrency(Dataset& h, const QHash<QString, Value>& d, const QString& text) {
+    const Value moneda = d.value(QStringLiteral("moneda"));
+    if (moneda.isNull()) return;
+    const Value curs = d.value(QStringLiteral("curs"));
+    const bool same = !h.isNull(QStringLiteral("moneda")) && h.asString(QStringLiteral("moneda")) == moneda.asString();
+    if (same && !missingRate(moneda, h.value(QStringLiteral("curs")))) {
+        if (isLei(moneda)) h.setValue(QStringLiteral("curs"), Decimal(1));
+        return;
+    }
+    h.setValue(QStringLiteral("moneda"), moneda);
+    h.setValue(QStringLiteral("curs"), missingRate(moneda, curs) ? Value() : curs);
+    if (missingRate(moneda, curs)) dialogs().message(text);
 }
 
 Result partnerArticleToLine(Connection& c, Dataset& l, const Value& articol, const QString& codLaClient,

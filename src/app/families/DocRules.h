@@ -48,10 +48,25 @@ void replacePartnerDefaults(Dataset& h, const QHash<QString, Value>& former, con
 
 // The exchange rate of `moneda` on `date` (curs.curs_bnr); null when none is entered.
 Value rateAt(Connection& c, const QString& moneda, const Value& date);
-// The header's `curs` for its `moneda` at its `data_doc` (the header in
-// edit): 1 for "Lei"; a currency without a rate that day gets 1 and
-// "Completati cursul monedei facturii la data facturii !".
-void headerRate(Connection& c, Dataset& header);
+// Whether `moneda` is lei ("Lei", or none).
+bool isLei(const Value& moneda);
+// A header in a foreign currency whose rate is missing, 0 or 1 (the
+// database refuses to save such a client document).
+bool missingRate(const Value& moneda, const Value& curs);
+// The currency `moneda` picked for the header (in edit) with `curs`, its
+// rate at the document's date (looked up, or typed in the rates window):
+// "Lei" at 1, a foreign currency at its rate. Without a rate the header
+// keeps the currency and the rate it had and the operator is told `text`;
+// false then.
+bool takeCurrency(Dataset& header, const QString& moneda, const Value& curs, const QString& text);
+// The currency a partner brings to the header (in edit): its defaults `d`
+// at the header's date (AppService::partnerHeaderDefaults: `moneda` and
+// its `curs` that day). Another currency than the header's is taken with
+// that rate, or with an empty one and the operator told `text` (the
+// database then refuses to save the document); the header's own currency
+// keeps the rate it has (typed or looked up) and takes the day's where it
+// has none.
+void partnerCurrency(Dataset& header, const QHash<QString, Value>& d, const QString& text);
 
 // A line of an article picked at the partner's negotiated price: the
 // article's VAT, unit, detail and accounts where it has them, and the
