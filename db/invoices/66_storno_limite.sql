@@ -1176,8 +1176,9 @@ $$;
 -- a valid one within it, for any other document or none): its line pscv, in
 -- quantity and value; its whole, in what its client owes, when pscv is 0,
 -- or when the line's credits pass its value with VAT, or when red invoices are
--- linked to it (the whole is queued once: o_fact_storno_de_verificat). px
--- is the document being changed, never named as the one that reversed it
+-- linked to it (the whole is queued once: o_fact_storno_de_verificat);
+-- when pscv is -1 (its discount lines' shares moved), each of its lines
+-- something credits, queued in turn. px is the document being changed, never named as the one that reversed it
 -- first. The documents the line came from are locked first (key order),
 -- then the invoice's header; a change of its own lines (px the invoice
 -- itself, or none: a generation, which locked its sources already) holds
@@ -1203,6 +1204,20 @@ declare
   vtot boolean := pscv = 0;
   vleg record;
 begin
+  if pscv = -1 then
+    -- the shares of its discount lines moved (one of its goods or discount lines changed): each of its lines
+    -- something credits, checked against what it owes now
+    if o_fact_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc) then
+      perform o_fact_storno_de_verificat(
+                array(select row(p.data_doc, p.tip_doc, p.nr_doc, p.scv)::o_doc_poz_cheie
+                        from doc_poz p
+                       where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                         and p.cant > 0 and coalesce(p.pret, 0) >= 0
+                         and o_doc_poz_poate_fi_stornata(p.data_doc, p.tip_doc, p.nr_doc, p.scv)),
+                px_data, px_tip, px_nr);
+    end if;
+    return;
+  end if;
   if pscv = 0 and not o_fact_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc) then
     -- nothing credits the invoice: nothing passes what it billed
     return;
@@ -1371,7 +1386,8 @@ end $$;
 create type o_doc_poz_cheie as (data_doc date, tip_doc varchar, nr_doc varchar, scv integer);
 
 -- The lines of client invoices a transaction's changes may have reversed
--- further, and the invoices as a whole (scv 0), each checked once: a change
+-- further, and the invoices as a whole (scv 0; scv -1: every line of it
+-- something credits, its discount shares moved), each checked once: a change
 -- queues what it touches (with the document it changed, px), and each
 -- queued row is checked when the transaction ends (o_fact_storno_refuz),
 -- then leaves the queue; a later change of the same transaction queues it
@@ -1545,6 +1561,21 @@ begin
                                                     old.pret, old.data_doc_initial, old.tip_doc_initial,
                                                     old.nr_doc_initial, old.scv_initial));
   end if;
+  -- a goods line changed or deleted, or a discount line written or changed, of a client invoice with discount
+  -- lines: their shares may move onto its other lines (scv -1)
+  vl := vl || array(select row(x.data_doc, x.tip_doc, x.nr_doc, -1)::o_doc_poz_cheie
+                      from (select new.data_doc, new.tip_doc, new.nr_doc, new.cant, new.pret, new.data_doc_initial,
+                                   new.tip_doc_initial, new.nr_doc_initial, new.scv_initial
+                             where tg_op <> 'DELETE'
+                            union
+                            select old.data_doc, old.tip_doc, old.nr_doc, old.cant, old.pret, old.data_doc_initial,
+                                   old.tip_doc_initial, old.nr_doc_initial, old.scv_initial
+                             where tg_op <> 'INSERT') x
+                     where x.tip_doc in ('FactCI', 'FactCE')
+                       and ((tg_op <> 'INSERT' and x.cant > 0 and coalesce(x.pret, 0) >= 0)
+                            or o_fact_poz_e_discount(x.tip_doc, x.cant, x.pret, x.data_doc_initial, x.tip_doc_initial,
+                                                     x.nr_doc_initial, x.scv_initial))
+                       and o_fact_are_discount(x.data_doc, x.tip_doc, x.nr_doc));
   if cardinality(vl) > 0 then
     if tg_op = 'DELETE' then
       perform o_fact_storno_de_verificat(vl, old.data_doc, old.tip_doc, old.nr_doc);

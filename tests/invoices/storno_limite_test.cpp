@@ -1997,6 +1997,60 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
+// When the goods a discount line is spread over change (one of them
+// deleted, its value lowered, the discount raised),
+// the shares of the other lines move, and a line credited in full before
+// would be credited past what it owes: refused, naming it and its credit.
+// RF: A and C 10 x 50 at 21 % sharing a discount of 50 typed at 21 %, each
+// owing 574.75, and B 10 x 50 at 11 %; A credited 574.75 (-1 x 475 naming
+// it). Twin: A credited
+// 544.50 (-1 x 450), what it owes once C's share is its own: every change
+// passes.
+TEST_F(StornoDouaCoteTest, ALineCreditedInFullIsNotLeftOwingLessWhenTheDiscountMovesOntoIt) {
+    const QString refusal = "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu valoarea "
+                            "574.75, peste valoarea datorata (%2): stornata deja prin FactCI nr RT%1 din 04.11.2026!";
+    struct Row {
+        const char* what;
+        const char* change;
+        const char* owed; // what A owes after it
+    };
+    const std::vector<Row> rows{
+        {"C deleted", "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 4", "544.5"},
+        {"C's price lowered to 10", "update doc_poz set pret = 10 where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 4",
+         "554.58"},
+        {"the discount raised to 60", "update doc_poz set pret = 60 where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 3",
+         "568.7"},
+    };
+    int i = 0;
+    for (const Row& r : rows) {
+        for (const bool inFull : {true, false}) {
+            const QString k = QStringLiteral("H%1%2").arg(++i).arg(inFull ? "F" : "P");
+            SCOPED_TRACE(QStringLiteral("%1, A credited %2 (%3)")
+                             .arg(QString::fromLatin1(r.what), inFull ? "574.75" : "544.50", k)
+                             .toStdString());
+            db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-03', 'FactCI', 'RF%1', 1, 'Retur A', 'BUC', 10, 50, 21),
+  ('2026-11-03', 'FactCI', 'RF%1', 2, 'Retur B', 'BUC', 10, 50, 11),
+  ('2026-11-03', 'FactCI', 'RF%1', 3, 'Discount client TVA 21', 'BUC', -1, 50, 21),
+  ('2026-11-03', 'FactCI', 'RF%1', 4, 'Retur C', 'BUC', 10, 50, 21);
+)")
+                                .arg(k));
+            ASSERT_EQ(script(tastataLinie("-1", inFull ? "475" : "450").arg(k)), "");
+            const QString change = QString::fromLatin1(r.change).arg(k);
+            EXPECT_EQ(script(change), inFull ? refusal.arg(k, QString::fromLatin1(r.owed)) : QString());
+            EXPECT_EQ(db().scalar("select trim_scale(datorat) from o_fact_datorat('2026-11-03', 'FactCI', :k, 1)",
+                                  {{"k", Value("RF" + k)}})
+                          .asString(),
+                      inFull ? "574.75" : r.owed);
+        }
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 // An invoice with a discount line typed every 50 lines (the shape of a long
 // typed or imported invoice) records one row per discount line, not one per
 // goods line of its rate: twice the lines, twice the rows (1,000 lines: 20;
