@@ -99,16 +99,13 @@ language sql immutable parallel safe as $$
   select pcant > 0 and coalesce(ppret, 0) >= 0 and (pregula = 'toate' or pproc_tva_linie is not distinct from pproc_tva)
 $$;
 
--- The goods lines the discount line pscv names (its document's lines): its
--- rows, and the lines its rule gives (up to scv_max, but for those a row
--- names or leaves out), whatever they bill now.
-create or replace function o_doc_discount_numite(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
-returns table (scv_tinta integer)
+-- The goods lines the rule of the discount line pscv gives now (its
+-- document's lines up to scv_max, but for those a row names or leaves out),
+-- with their value.
+create or replace function o_doc_discount_regula_linii(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns table (scv integer, w numeric)
 language sql stable as $$
-  select k.scv_tinta from doc_poz_discount k
-   where (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv) and k.regula is null
-  union
-  select p.scv
+  select p.scv, o_doc_poz_val(p.cant, p.pret)
     from doc_poz_discount r
     join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc) and p.scv <= r.scv_max
    where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv) and r.regula in ('cota', 'toate')
@@ -116,6 +113,17 @@ language sql stable as $$
      and not exists (select from doc_poz_discount e
                       where (e.data_doc, e.tip_doc, e.nr_doc, e.scv, e.scv_tinta) = (r.data_doc, r.tip_doc, r.nr_doc,
                                                                                      r.scv, p.scv))
+$$;
+
+-- The goods lines the discount line pscv names (its document's lines): its
+-- rows, and the lines its rule gives, whatever they bill now.
+create or replace function o_doc_discount_numite(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns table (scv_tinta integer)
+language sql stable as $$
+  select k.scv_tinta from doc_poz_discount k
+   where (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv) and k.regula is null
+  union
+  select r.scv from o_doc_discount_regula_linii(pdata_doc, ptip_doc, pnr_doc, pscv) r
 $$;
 
 -- The targets of a discount line whose command recorded none, by the rules
@@ -274,14 +282,8 @@ begin
                                                 k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa) g
    where (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv) and k.regula is null
   union all
-  select p.scv, null::date, null::varchar, null::varchar, null::integer, o_doc_poz_val(p.cant, p.pret)
-    from doc_poz_discount r
-    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc) and p.scv <= r.scv_max
-   where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv) and r.regula in ('cota', 'toate')
-     and o_doc_discount_regula_da(r.regula, r.proc_tva, p.cant, p.pret, p.proc_tva)
-     and not exists (select from doc_poz_discount e
-                      where (e.data_doc, e.tip_doc, e.nr_doc, e.scv, e.scv_tinta) = (r.data_doc, r.tip_doc, r.nr_doc,
-                                                                                     r.scv, p.scv));
+  select r.scv, null::date, null::varchar, null::varchar, null::integer, r.w
+    from o_doc_discount_regula_linii(pdata_doc, ptip_doc, pnr_doc, pscv) r;
   if found then
     return;
   end if;
