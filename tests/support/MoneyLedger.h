@@ -381,22 +381,6 @@ with f as (
          - coalesce((select case when f.fara_tva then d.v else d.vt end from cdisc d
                       where (d.f_data, d.f_tip, d.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0) as stornat
     from f
-), dl as (
-  -- an invoice's own discount lines (of negative value, crediting nothing, on an invoice billing goods), their
-  -- value and value with VAT in the invoice's currency (mv, mvt), and what the lines of positive value naming them
-  -- give back of them (a red copy's reversal)
-  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs, round(x.v / fx.curs, 2) as mv,
-         round(x.vt / fx.curs, 2) as mvt,
-         least(coalesce(sum(y.v), 0), x.v) as rv, least(coalesce(sum(y.vt), 0), x.vt) as rvt
-    from p x
-    join f fx on (fx.data_doc, fx.tip_doc, fx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-    left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
-   where x.negativa and x.v > 0
-     and not exists (select from ct where (ct.data_doc, ct.tip_doc, ct.nr_doc, ct.scv)
-                                          = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
-     and exists (select from p b where (b.data_doc, b.tip_doc, b.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-                                   and b.facturata)
-   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs
 ), dk as (
   -- the rows of doc_poz_discount: a goods line named (regula null), a rule, or a line its rule leaves out
   select t.* from doc_poz_discount t
@@ -415,18 +399,34 @@ with f as (
      and (k.regula = 'toate' or x.proc_tva is not distinct from k.proc_tva)
      and not exists (select from dk e where (e.data_doc, e.tip_doc, e.nr_doc, e.scv, e.scv_tinta)
                                             = (k.data_doc, k.tip_doc, k.nr_doc, k.scv, x.scv))
+), dl as (
+  -- an invoice's own discount lines (of negative value, crediting nothing, on an invoice billing goods), their
+  -- value and value with VAT in the invoice's currency (mv, mvt), and what the lines of positive value naming them
+  -- give back of them (a red copy's reversal)
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs, round(x.v / fx.curs, 2) as mv,
+         round(x.vt / fx.curs, 2) as mvt,
+         least(coalesce(sum(y.v), 0), x.v) as rv, least(coalesce(sum(y.vt), 0), x.vt) as rvt
+    from p x
+    join f fx on (fx.data_doc, fx.tip_doc, fx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+    left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
+   where x.negativa and x.v > 0
+     and not exists (select from ct where (ct.data_doc, ct.tip_doc, ct.nr_doc, ct.scv)
+                                          = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
+     and exists (select from p b where (b.data_doc, b.tip_doc, b.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+                                   and b.facturata)
+   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs
 ), dt as (
   -- the goods each discount line discounts: a billed line of its invoice, whole, or the part of it one source
   -- line brought (its doc_poz_surse row, or the note line it names); each weighed by its value without VAT (the
   -- part's: its quantity at the line's price), to the ban
   select t.data_doc, t.tip_doc, t.nr_doc, t.scv, t.scv_tinta, t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa,
          t.scv_sursa, b.scv is not null and (t.tip_doc_sursa is null or u.cota is not null) as gasit,
-         coalesce()") + lineValueSql("case when t.tip_doc_sursa is null then b.cant else u.cota end", "b.pm")
+         coalesce()") + lineValueSql("case when t.tip_doc_sursa is null then b.cant else u.cota end", "b.pret")
                             + QStringLiteral(R"(, 0) as w
     from dr t
     join dl on (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
     -- (the billed line read by its key: an invoice may have thousands of targets)
-    left join lateral (select b.scv, b.cant, abs(coalesce(b.pret, 0)) as pm from doc_poz b
+    left join lateral (select b.scv, b.cant, abs(coalesce(b.pret, 0)) as pret from doc_poz b
                         where (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv_tinta)
                           and b.cant > 0 and coalesce(b.pret, 0) >= 0) b on true
     left join lateral (select sum(s.cota) as cota from bs s
