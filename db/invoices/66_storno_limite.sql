@@ -1206,8 +1206,8 @@ declare
 begin
   if pscv = -1 then
     -- the shares of its discount lines moved (one of its goods or discount lines changed): each of its lines
-    -- something credits, checked against what it owes now
-    if o_fact_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc) then
+    -- something credits, checked against what it owes now (when it has discount lines still)
+    if o_fact_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc) and o_fact_are_discount(pdata_doc, ptip_doc, pnr_doc) then
       perform o_fact_storno_de_verificat(
                 array(select row(p.data_doc, p.tip_doc, p.nr_doc, p.scv)::o_doc_poz_cheie
                         from doc_poz p
@@ -1561,8 +1561,9 @@ begin
                                                     old.pret, old.data_doc_initial, old.tip_doc_initial,
                                                     old.nr_doc_initial, old.scv_initial));
   end if;
-  -- a goods line changed or deleted, or a discount line written or changed, of a client invoice with discount
-  -- lines: their shares may move onto its other lines (scv -1)
+  -- a goods line changed or deleted, or a discount line written or changed, of a client invoice: the shares of
+  -- its discount lines may move onto its other lines (scv -1; whether it has any is read once, at commit: read
+  -- for each line, a deletion of many lines read the dead ones again for each)
   vl := vl || array(select row(x.data_doc, x.tip_doc, x.nr_doc, -1)::o_doc_poz_cheie
                       from (select new.data_doc, new.tip_doc, new.nr_doc, new.cant, new.pret, new.data_doc_initial,
                                    new.tip_doc_initial, new.nr_doc_initial, new.scv_initial
@@ -1574,8 +1575,7 @@ begin
                      where x.tip_doc in ('FactCI', 'FactCE')
                        and ((tg_op <> 'INSERT' and x.cant > 0 and coalesce(x.pret, 0) >= 0)
                             or o_fact_poz_e_discount(x.tip_doc, x.cant, x.pret, x.data_doc_initial, x.tip_doc_initial,
-                                                     x.nr_doc_initial, x.scv_initial))
-                       and o_fact_are_discount(x.data_doc, x.tip_doc, x.nr_doc));
+                                                     x.nr_doc_initial, x.scv_initial)));
   if cardinality(vl) > 0 then
     if tg_op = 'DELETE' then
       perform o_fact_storno_de_verificat(vl, old.data_doc, old.tip_doc, old.nr_doc);
