@@ -229,10 +229,16 @@ create or replace function o_doc_discount_completeaza(pdata_doc date, ptip_doc t
 language plpgsql as $$
 declare
   d doc_poz;
+  vcote numeric[];
+  vmax integer;
 begin
-  if not exists (select from doc_poz p
-                  where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-                    and p.cant > 0 and coalesce(p.pret, 0) >= 0) then
+  -- the VAT rates of its goods and its last line, read once (read for each discount line, an invoice with a
+  -- discount every few lines read its lines whole for each)
+  select array_agg(distinct p.proc_tva) filter (where p.cant > 0 and coalesce(p.pret, 0) >= 0), max(p.scv)
+    into vcote, vmax
+    from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  if vcote is null then
     return;
   end if;
   for d in select p.* from doc_poz p
@@ -247,11 +253,8 @@ begin
     if o_doc_discount_tastata(d) then
       insert into doc_poz_discount (data_doc, tip_doc, nr_doc, scv, regula, proc_tva, scv_max)
       select pdata_doc, ptip_doc, pnr_doc, d.scv, case when x.cota then 'cota' else 'toate' end,
-             case when x.cota then d.proc_tva end,
-             (select max(q.scv) from doc_poz q where (q.data_doc, q.tip_doc, q.nr_doc) = (pdata_doc, ptip_doc, pnr_doc))
-        from (select exists (select from doc_poz q
-                              where (q.data_doc, q.tip_doc, q.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-                                and o_doc_discount_regula_da('cota', d.proc_tva, q.cant, q.pret, q.proc_tva)) as cota) x
+             case when x.cota then d.proc_tva end, vmax
+        from (select exists (select from unnest(vcote) c where c is not distinct from d.proc_tva) as cota) x
       on conflict do nothing;
     else
       insert into doc_poz_discount (data_doc, tip_doc, nr_doc, scv, scv_tinta, data_doc_sursa, tip_doc_sursa,
