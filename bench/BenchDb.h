@@ -46,12 +46,22 @@ inline ConnectionSettings freshDatabase(const QString& db) {
     return s;
 }
 
+// The queues the triggers of document lines write and the checks at commit
+// empty, in every transaction that writes such lines (rolled back or
+// committed): the credits' and their VAT treatment's, the discount targets',
+// the documents made from a source's, the orders' reservations'.
+inline const char* const kQueues = "doc_storno_de_verificat, doc_storno_calcul, doc_tratare_de_verificat, "
+                                   "doc_tratare_doc_de_verificat, doc_discount_de_completat, doc_sursa_de_verificat, "
+                                   "doc_cmdc_de_eliberat";
+
 // Between two timed writes that were rolled back (or undone): the dead rows
 // they left under the keys the next write reads cleared, and the statistics
-// taken again, outside any transaction. Call it with the timer paused; both
-// sides of a pair call it, so each timed write starts from the same tables.
+// taken again, outside any transaction, of the tables given and of the
+// queues every write of document lines touches. Call it with the timer
+// paused; both sides of a pair call it, so each timed write starts from the
+// same tables.
 inline void vacuumTouched(Connection& c, const char* tables = "doc, doc_poz, doc_poz_stoc") {
-    c.execCommand(QStringLiteral("vacuum analyze ") + QLatin1String(tables));
+    c.execCommand(QStringLiteral("vacuum analyze %1, %2").arg(QLatin1String(tables), QLatin1String(kQueues)));
 }
 
 // The master data of a year of documents (the analyses' set-up and the

@@ -84,8 +84,7 @@ void setTriggers(Connection& c, bool on) {
 
 void clear(Connection& c) {
     c.execScript("delete from doc_poz where tip_doc = 'BT'; delete from doc where tip_doc in ('BT', 'ComLiv')");
-    c.execScript("vacuum doc");
-    c.execScript("vacuum doc_poz");
+    bench::vacuumTouched(c, "doc, doc_poz");
 }
 
 // Line i of document d: quantity and price with no rounding half.

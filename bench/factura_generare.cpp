@@ -1,7 +1,8 @@
 // An invoice from a month of delivery notes, and invoice lines from a large
 // spreadsheet. Each iteration runs in a transaction rolled back at its end
-// (the generations "Commit" commit theirs and delete the invoice again), so
-// every run starts from the same database.
+// (the generations "Commit", the lines in one statement and the import commit
+// theirs and delete the invoice again), so every run starts from the same
+// database.
 //   BM_FacturaDinAvize_Ours/5000     o_gen_factura_din_surse over 100 notes
 //                        of 50 lines, cumulated
 //   BM_FacturaDinAvizeSeparat_Ours/5000  the same, one line per note line
@@ -25,12 +26,12 @@
 //   BM_ImportExcel_Ours/{10000,100000}  staged rows (bulk COPY, as the
 //                        import window loads them) then
 //                        o_import_doc_poz_from_excel, half the prices from
-//                        the price engine
+//                        the price engine, and the commit
 //   BM_ImportExcel_Base/{10000,100000}  the same COPY, then the import
 //                        written by hand (importBase): the same checks and
 //                        refusals in one query, every row in one insert, into
-//                        doc_poz_fara_verificari (no trigger); the check
-//                        before timing runs it into doc_poz
+//                        doc_poz_fara_verificari (no trigger), committed; the
+//                        check before timing runs it into doc_poz
 //   BM_FacturaCopieRosie_Ours/{2000,20000}  the red copy
 //                        (o_fact_copiere_doc_rosu_negru) of a committed
 //                        invoice of n goods lines at two VAT rates, with a
@@ -107,6 +108,12 @@ analyze doc, doc_poz, articol;
     }();
     return *c;
 }
+
+// The tables an invoice's writing and its commit touch (besides the queues of the checks at commit,
+// bench::vacuumTouched): its header and lines, their sources and discount targets, the links and the header
+// remembered for the undo, and the baselines' copy of doc_poz.
+const char* kTouched = "doc, doc_poz, doc_poz_fara_verificari, doc_poz_surse, doc_poz_discount, doc_creare, "
+                       "doc_generare_antet";
 
 const char* kInvoice = "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
                        "values ('2026-11-30', 'FactCI', 'FGF1', 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern')";
@@ -212,7 +219,7 @@ void onInvoice(benchmark::State& st, const std::function<void()>& body) {
     long long lines = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        bench::vacuumTouched(conn(), "doc, doc_poz, doc_creare, doc_generare_antet");
+        bench::vacuumTouched(conn(), kTouched);
         conn().begin();
         st.ResumeTiming();
         conn().execCommand(QString::fromLatin1(kInvoice));
@@ -507,9 +514,14 @@ void BM_FacturaDinAvizeSeparat_Base(benchmark::State& st) {
 // these time the same generation and its commit. Each iteration writes the
 // invoice FGF1 and commits it; the undo, untimed, deletes it (its lines,
 // links and remembered header go with it) in a committed transaction of its
-// own, and the touched tables are vacuumed. The counter "commit_ms" is the
-// mean wall time of the commit alone.
+// own, the tables its commit wrote analysed first (the cascade of the
+// deletion into its lines' discount targets and sources keeps for the
+// session the plan made for the tables' last statistics: made while they
+// were nearly empty, it read them whole for each line deleted), and the
+// touched tables are vacuumed. The counter "commit_ms" is the mean wall
+// time of the commit alone.
 void undoCommittedInvoice() {
+    bench::vacuumTouched(conn(), kTouched);
     conn().begin();
     conn().execCommand("delete from doc where data_doc = '2026-11-30' and tip_doc = 'FactCI' and nr_doc = 'FGF1'");
     conn().commit();
@@ -533,7 +545,7 @@ void onCommittedInvoice(benchmark::State& st, bool cumulated, const std::functio
     bool checked = false;
     for (auto _ : st) {
         st.PauseTiming();
-        bench::vacuumTouched(conn(), "doc, doc_poz, doc_creare, doc_generare_antet");
+        bench::vacuumTouched(conn(), kTouched);
         conn().begin();
         st.ResumeTiming();
         conn().execCommand(QString::fromLatin1(kInvoice));
@@ -717,17 +729,18 @@ bool sameImport(benchmark::State& st) {
     });
 }
 
+void onCommittedWrite(benchmark::State& st, const std::function<void()>& body);
+
 void BM_ImportExcel_Ours(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
     if (!sameImport(st)) return;
-    onInvoice(st, [&] { importOurs(rows); });
+    onCommittedWrite(st, [&] { importOurs(rows); });
 }
 
 void BM_ImportExcel_Base(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
     if (!sameImport(st)) return;
-    onInvoice(st, [&] { importBase(rows, true); });
-    conn().execCommand("vacuum analyze doc_poz_fara_verificari");
+    onCommittedWrite(st, [&] { importBase(rows, true); });
 }
 
 // ------------------------------------------------------------ lines in one statement
@@ -774,22 +787,25 @@ bool sameLines(benchmark::State& st) {
     return same;
 }
 
-// Each iteration: the invoice's header made (untimed), its n lines written in
-// one statement and committed (timed), then the invoice and the copy's lines
-// deleted again and the tables vacuumed (untimed).
-void onCommittedLines(benchmark::State& st, const char* table, bool numbered) {
-    const Params n{{"n", Value(qint64(st.range(0)))}};
-    const QString statement = linesStatement(table, numbered);
+// Each iteration: the invoice's header made (untimed), its lines written by
+// `body` (n lines in one statement, or a sheet of n rows imported) and
+// committed (timed), then the invoice and the copy's lines deleted again and
+// the tables vacuumed (untimed). The counter "commit_ms" is the mean wall
+// time of the commit alone.
+void onCommittedWrite(benchmark::State& st, const std::function<void()>& body) {
+    double commitMs = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_fara_verificari");
+        bench::vacuumTouched(conn(), kTouched);
         conn().begin();
         conn().execCommand(QString::fromLatin1(kInvoice));
         conn().commit();
         st.ResumeTiming();
         conn().begin();
-        conn().exec(statement, n);
+        body();
+        const auto t0 = std::chrono::steady_clock::now();
         conn().commit();
+        commitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         st.PauseTiming();
         conn().begin();
         conn().execCommand("delete from doc_poz_fara_verificari");
@@ -798,6 +814,13 @@ void onCommittedLines(benchmark::State& st, const char* table, bool numbered) {
         st.ResumeTiming();
     }
     st.counters["lines"] = double(st.range(0));
+    st.counters["commit_ms"] = st.iterations() ? commitMs / double(st.iterations()) : 0;
+}
+
+void onCommittedLines(benchmark::State& st, const char* table, bool numbered) {
+    const Params n{{"n", Value(qint64(st.range(0)))}};
+    const QString statement = linesStatement(table, numbered);
+    onCommittedWrite(st, [&] { conn().exec(statement, n); });
 }
 
 void BM_FacturaPozitii_Ours(benchmark::State& st) {
@@ -840,7 +863,7 @@ QString copySource(long long n) {
                     "nr_doc, scv from doc_poz where data_doc = '2026-11-29' and tip_doc = 'FactCI' and nr_doc = :nr "
                     "and scv = 1", p);
         conn().commit();
-        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_discount");
+        bench::vacuumTouched(conn(), kTouched);
     }
     return nr;
 }
@@ -913,7 +936,7 @@ void onRedInvoice(benchmark::State& st, bool ours, const QString& red, const QSt
     QString written;
     for (auto _ : st) {
         st.PauseTiming();
-        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_fara_verificari, doc_poz_discount, doc_creare");
+        bench::vacuumTouched(conn(), kTouched);
         st.ResumeTiming();
         conn().begin();
         if (ours) {
@@ -926,6 +949,7 @@ void onRedInvoice(benchmark::State& st, bool ours, const QString& red, const QSt
         conn().commit();
         st.PauseTiming();
         written = redLines(ours ? "doc_poz" : "doc_poz_fara_verificari", red);
+        bench::vacuumTouched(conn(), kTouched); // (the undo's cascade planned for what the commit wrote)
         conn().begin();
         conn().execCommand("delete from doc_poz_fara_verificari");
         conn().exec("delete from doc where data_doc = '2026-11-30' and tip_doc = 'FactCI' and nr_doc = :r", p);
@@ -991,7 +1015,7 @@ QString returnSource(long long n) {
                     "select scv, '2026-11-28', 'AVZ_C', :r, articol, um, -cant, pret, proc_tva, data_doc, tip_doc, "
                     "nr_doc, scv from doc_poz where data_doc = '2026-11-26' and tip_doc = 'AVZ_C' and nr_doc = :a", p);
         conn().commit();
-        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_discount, doc_creare");
+        bench::vacuumTouched(conn(), kTouched);
     }
     return nr;
 }

@@ -376,7 +376,7 @@ language sql stable as $$
                                p.scv_initial)
 $$;
 
--- What a discount's target weighs (o_fact_discount_repartizare): the value of
+-- What a discount's target weighs (o_fact_discount_grupe): the value of
 -- the goods line pscv of the document, or of the part of it that came from
 -- the source line psursa (doc_poz_surse: the part's quantity at the line's
 -- price). No row when the line no longer bills goods, or no longer has
@@ -403,19 +403,67 @@ language sql stable as $$
                        offset 0) u
 $$;
 
+-- The shares of a document's discount lines plinii (their amounts pa, pb: in
+-- cents, without VAT and with it) that discount the same goods (the same
+-- key, o_doc_discount_cheie; prep one of them): the goods read once
+-- (o_doc_discount_tinte), and the lines of one amount spread over them
+-- once, as o_fact_discount_grupe says; each such group of lines (linii)
+-- with the share each of its lines takes.
+create function o_fact_discount_cote_grup(pdata_doc date, ptip_doc text, pnr_doc text, prep integer,
+                                          plinii integer[], pa numeric[], pb numeric[])
+returns table (linii integer[], scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
+               scv_sursa integer, val numeric, val_tva numeric)
+language sql stable as $$
+with g as (
+  select x.a, x.b, array_agg(x.scv order by x.scv) as linii from unnest(plinii, pa, pb) x(scv, a, b) group by x.a, x.b
+), t as materialized (
+  select t.* from o_doc_discount_tinte(pdata_doc, ptip_doc, pnr_doc, prep) t
+), w as (
+  select g.linii, g.a, g.b, t.*, sum(t.w) over (partition by g.a, g.b) as sw, count(*) over (partition by g.a, g.b) as n
+    from g cross join t
+), r as (
+  select w.*,
+         case when w.sw > 0 then w.a * w.w / w.sw else w.a / w.n end as ra,
+         case when w.sw > 0 then w.b * w.w / w.sw else w.b / w.n end as rb
+    from w
+), f as (
+  select r.*, floor(r.ra) as fa, floor(r.rb) as fb,
+         row_number() over (partition by r.a, r.b order by r.ra - floor(r.ra) desc, r.scv_tinta,
+                                                      r.data_doc_sursa nulls first, r.tip_doc_sursa nulls first,
+                                                      r.nr_doc_sursa nulls first, r.scv_sursa nulls first) as ka,
+         row_number() over (partition by r.a, r.b order by r.rb - floor(r.rb) desc, r.scv_tinta,
+                                                      r.data_doc_sursa nulls first, r.tip_doc_sursa nulls first,
+                                                      r.nr_doc_sursa nulls first, r.scv_sursa nulls first) as kb
+    from r
+), h as (
+  select f.*, f.a - sum(f.fa) over (partition by f.a, f.b) as la, f.b - sum(f.fb) over (partition by f.a, f.b) as lb
+    from f
+)
+select h.linii, h.scv_tinta, h.data_doc_sursa, h.tip_doc_sursa, h.nr_doc_sursa, h.scv_sursa,
+       round((h.fa + case when h.ka <= h.la then 1 else 0 end) / 100.0, 2),
+       round((h.fb + case when h.kb <= h.lb then 1 else 0 end) / 100.0, 2)
+  from h
+$$;
+
 -- How a document's discount lines are spread over the goods they discount
--- (doc_poz_discount, db/invoices/65_discount_atribuire.sql; a discount line
--- no command recorded targets for: o_doc_discount_tinte_implicite): each
--- discount line's value and its value with VAT (positive, rounded as the
--- line's are), or, when pnet, what is left of them after the lines that
--- reverse them (o_fact_discounturi), spread over its targets in proportion
--- to each target's value (a part of a cumulated line: the part's quantity
--- at the line's price), in cents by largest remainder: each share floored
--- to the cent, the cents left one each to the largest remainders, ties to
--- the lower target line, then the lower source line. The shares of one
--- discount line add up to it exactly. One row per discount line and target.
-create function o_fact_discount_repartizare(pdata_doc date, ptip_doc text, pnr_doc text, pnet boolean)
-returns table (scv integer, scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
+-- (doc_poz_discount, db/invoices/65_discount_atribuire.sql: the goods named,
+-- else the goods of their rules; o_doc_discount_tinte): each discount
+-- line's value and its value with VAT (positive, rounded as the line's
+-- are), or, when pnet, what is left of them after the lines that reverse
+-- them (o_fact_discounturi), spread over its targets in proportion to each
+-- target's value (a part of a cumulated line: the part's quantity at the
+-- line's price), in cents by largest remainder: each share floored to the
+-- cent, the cents left one each to the largest remainders, ties to the
+-- lower target line, then the lower source line. The shares of one
+-- discount line add up to it exactly. Lines of one amount that discount
+-- the same goods take the same shares: they are spread once
+-- (o_fact_discount_cote_grup), so that a document with a discount typed
+-- every few lines reads its goods once per rule and amount, not once per
+-- discount line. One row per group of discount lines (linii: a line
+-- naming its goods is a group of its own) and target, with the share each
+-- of its lines takes.
+create function o_fact_discount_grupe(pdata_doc date, ptip_doc text, pnr_doc text, pnet boolean)
+returns table (linii integer[], scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
                scv_sursa integer, val numeric, val_tva numeric)
 language plpgsql stable set jit = off as $$
 #variable_conflict use_column
@@ -430,60 +478,41 @@ with d as (
      and o_doc_poz_e_credit(p.cant, p.pret)
      and o_doc_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
                               p.scv_initial)
+), x as materialized (
+  -- what the lines reversing them gave back, read once (joined with d, it was read again for each line)
+  select x.* from o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc) x where pnet
 ), dn as (
   select d.scv,
          case when pnet then d.a - round(coalesce(x.val_inversat, 0) * 100) else d.a end as a,
          case when pnet then d.b - round(coalesce(x.val_tva_inversat, 0) * 100) else d.b end as b
     from d
-    left join o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc) x on x.scv = d.scv and pnet
-), rec as (
-  -- the targets recorded, as far as they still bill goods (each looked up by its key, offset 0: inside the
+    left join x on x.scv = d.scv
+), g as (
+  -- the lines grouped by the goods they discount (each line's own targets looked up by its key: inside the
   -- transaction writing the lines the planner guesses the invoice tiny, and a join of its lines with the
   -- targets cost the square of the lines)
-  select k.scv, k.scv_tinta, k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa, g.w
+  select k.cheie, min(dn.scv) as rep, array_agg(dn.scv order by dn.scv) as linii,
+         array_agg(dn.a order by dn.scv) as a, array_agg(dn.b order by dn.scv) as b
     from dn
-   cross join lateral (select k.* from doc_poz_discount k
-                        where (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (pdata_doc, ptip_doc, pnr_doc, dn.scv)
-                       offset 0) k
-   cross join lateral o_fact_discount_tinta_val(pdata_doc, ptip_doc, pnr_doc, k.scv_tinta, k.data_doc_sursa,
-                                                k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa) g
-), imp as (
-  -- none recorded (or none left): by the rule of a discount line typed
-  select dn.scv, i.scv_tinta, i.data_doc_sursa, i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa, g.w
-    from dn
-   cross join lateral o_doc_discount_tinte_implicite(pdata_doc, ptip_doc, pnr_doc, dn.scv) i
-   cross join lateral o_fact_discount_tinta_val(pdata_doc, ptip_doc, pnr_doc, i.scv_tinta, i.data_doc_sursa,
-                                                i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa) g
-   where not exists (select from rec where rec.scv = dn.scv)
-), t as (
-  select * from rec union all select * from imp
-), w as (
-  select t.*, dn.a, dn.b, sum(t.w) over (partition by t.scv) as sw, count(*) over (partition by t.scv) as n
-    from t join dn on dn.scv = t.scv
-), r as (
-  select w.*,
-         case when w.sw > 0 then w.a * w.w / w.sw else w.a / w.n end as ra,
-         case when w.sw > 0 then w.b * w.w / w.sw else w.b / w.n end as rb
-    from w
-), f as (
-  select r.*, floor(r.ra) as fa, floor(r.rb) as fb,
-         row_number() over (partition by r.scv order by r.ra - floor(r.ra) desc, r.scv_tinta, r.data_doc_sursa nulls first,
-                                                      r.tip_doc_sursa nulls first, r.nr_doc_sursa nulls first,
-                                                      r.scv_sursa nulls first) as ka,
-         row_number() over (partition by r.scv order by r.rb - floor(r.rb) desc, r.scv_tinta, r.data_doc_sursa nulls first,
-                                                      r.tip_doc_sursa nulls first, r.nr_doc_sursa nulls first,
-                                                      r.scv_sursa nulls first) as kb
-    from r
-), g as (
-  select f.*, f.a - sum(f.fa) over (partition by f.scv) as la, f.b - sum(f.fb) over (partition by f.scv) as lb from f
+   cross join lateral (select o_doc_discount_cheie(pdata_doc, ptip_doc, pnr_doc, dn.scv) as cheie) k
+   group by k.cheie
 )
-select g.scv, g.scv_tinta, g.data_doc_sursa, g.tip_doc_sursa, g.nr_doc_sursa, g.scv_sursa,
-       round((g.fa + case when g.ka <= g.la then 1 else 0 end) / 100.0, 2),
-       round((g.fb + case when g.kb <= g.lb then 1 else 0 end) / 100.0, 2)
+select c.linii, c.scv_tinta, c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa, c.val, c.val_tva
   from g
- order by g.scv, g.scv_tinta, g.data_doc_sursa nulls first, g.tip_doc_sursa nulls first, g.nr_doc_sursa nulls first,
-          g.scv_sursa nulls first;
+ cross join lateral o_fact_discount_cote_grup(pdata_doc, ptip_doc, pnr_doc, g.rep, g.linii, g.a, g.b) c;
 end $$;
+
+-- The same, one row per discount line and target (o_fact_discount_grupe).
+create function o_fact_discount_repartizare(pdata_doc date, ptip_doc text, pnr_doc text, pnet boolean)
+returns table (scv integer, scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
+               scv_sursa integer, val numeric, val_tva numeric)
+language sql stable as $$
+  select l.scv, g.scv_tinta, g.data_doc_sursa, g.tip_doc_sursa, g.nr_doc_sursa, g.scv_sursa, g.val, g.val_tva
+    from o_fact_discount_grupe(pdata_doc, ptip_doc, pnr_doc, pnet) g
+   cross join lateral unnest(g.linii) l(scv)
+   order by l.scv, g.scv_tinta, g.data_doc_sursa nulls first, g.tip_doc_sursa nulls first, g.nr_doc_sursa nulls first,
+            g.scv_sursa nulls first
+$$;
 
 -- Each discount line's share of each goods line (or part of a cumulated
 -- line) it discounts: the discount line (scv), its target, the source line
@@ -498,7 +527,7 @@ $$;
 
 -- What each billed line of a client invoice owes (its lines of positive
 -- quantity at a price of 0 or more): its value and value with VAT, less its
--- shares of what is left of its discount lines (o_fact_discount_repartizare:
+-- shares of what is left of its discount lines (o_fact_discount_grupe:
 -- the discount less what lines reversing it gave back) -- disc_val,
 -- disc_tva -- and what its client owes for it (datorat: with VAT, without it
 -- on a reverse-charge invoice, as o_fact_valoare_datorata). The lines of
@@ -526,8 +555,9 @@ language sql stable as $$
                  and p.cant > 0 and coalesce(p.pret, 0) >= 0
                  and (pscv is null or p.scv = pscv)
               union all
-              select c.scv_tinta, null, null, null, c.val, c.val_tva, false
-                from o_fact_discount_repartizare(d.data_doc, d.tip_doc, d.nr_doc, true) c
+              select c.scv_tinta, null, null, null, c.val * cardinality(c.linii), c.val_tva * cardinality(c.linii),
+                     false
+                from o_fact_discount_grupe(d.data_doc, d.tip_doc, d.nr_doc, true) c
                where pscv is null or c.scv_tinta = pscv) y
        group by y.scv
       having bool_or(y.linie)) x
@@ -1146,8 +1176,9 @@ $$;
 -- a valid one within it, for any other document or none): its line pscv, in
 -- quantity and value; its whole, in what its client owes, when pscv is 0,
 -- or when the line's credits pass its value with VAT, or when red invoices are
--- linked to it (the whole is queued once: o_fact_storno_de_verificat). px
--- is the document being changed, never named as the one that reversed it
+-- linked to it (the whole is queued once: o_fact_storno_de_verificat);
+-- when pscv is -1 (its discount lines' shares moved), each of its lines
+-- something credits, queued in turn. px is the document being changed, never named as the one that reversed it
 -- first. The documents the line came from are locked first (key order),
 -- then the invoice's header; a change of its own lines (px the invoice
 -- itself, or none: a generation, which locked its sources already) holds
@@ -1173,6 +1204,20 @@ declare
   vtot boolean := pscv = 0;
   vleg record;
 begin
+  if pscv = -1 then
+    -- the shares of its discount lines moved (one of its goods or discount lines changed): each of its lines
+    -- something credits, checked against what it owes now (when it has discount lines still)
+    if o_fact_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc) and o_fact_are_discount(pdata_doc, ptip_doc, pnr_doc) then
+      perform o_fact_storno_de_verificat(
+                array(select row(p.data_doc, p.tip_doc, p.nr_doc, p.scv)::o_doc_poz_cheie
+                        from doc_poz p
+                       where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                         and p.cant > 0 and coalesce(p.pret, 0) >= 0
+                         and o_doc_poz_poate_fi_stornata(p.data_doc, p.tip_doc, p.nr_doc, p.scv)),
+                px_data, px_tip, px_nr);
+    end if;
+    return;
+  end if;
   if pscv = 0 and not o_fact_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc) then
     -- nothing credits the invoice: nothing passes what it billed
     return;
@@ -1341,7 +1386,8 @@ end $$;
 create type o_doc_poz_cheie as (data_doc date, tip_doc varchar, nr_doc varchar, scv integer);
 
 -- The lines of client invoices a transaction's changes may have reversed
--- further, and the invoices as a whole (scv 0), each checked once: a change
+-- further, and the invoices as a whole (scv 0; scv -1: every line of it
+-- something credits, its discount shares moved), each checked once: a change
 -- queues what it touches (with the document it changed, px), and each
 -- queued row is checked when the transaction ends (o_fact_storno_refuz),
 -- then leaves the queue; a later change of the same transaction queues it
@@ -1515,6 +1561,21 @@ begin
                                                     old.pret, old.data_doc_initial, old.tip_doc_initial,
                                                     old.nr_doc_initial, old.scv_initial));
   end if;
+  -- a goods line changed or deleted, or a discount line written or changed, of a client invoice: the shares of
+  -- its discount lines may move onto its other lines (scv -1; whether it has any is read once, at commit: read
+  -- for each line, a deletion of many lines read the dead ones again for each)
+  vl := vl || array(select row(x.data_doc, x.tip_doc, x.nr_doc, -1)::o_doc_poz_cheie
+                      from (select new.data_doc, new.tip_doc, new.nr_doc, new.cant, new.pret, new.data_doc_initial,
+                                   new.tip_doc_initial, new.nr_doc_initial, new.scv_initial
+                             where tg_op <> 'DELETE'
+                            union
+                            select old.data_doc, old.tip_doc, old.nr_doc, old.cant, old.pret, old.data_doc_initial,
+                                   old.tip_doc_initial, old.nr_doc_initial, old.scv_initial
+                             where tg_op <> 'INSERT') x
+                     where x.tip_doc in ('FactCI', 'FactCE')
+                       and ((tg_op <> 'INSERT' and x.cant > 0 and coalesce(x.pret, 0) >= 0)
+                            or o_fact_poz_e_discount(x.tip_doc, x.cant, x.pret, x.data_doc_initial, x.tip_doc_initial,
+                                                     x.nr_doc_initial, x.scv_initial)));
   if cardinality(vl) > 0 then
     if tg_op = 'DELETE' then
       perform o_fact_storno_de_verificat(vl, old.data_doc, old.tip_doc, old.nr_doc);
@@ -2174,8 +2235,9 @@ $$;
 -- note lines its staged return lines (tmp_gen_fact_surse) give back, counted
 -- once per billed invoice, its own lines left out: what o_fact_stornare
 -- counts of each billed line reached (tmp_fact_retur_numarat) and the shares
--- of what is left of the discounts given on them (o_fact_discount_repartizare,
--- tmp_fact_retur_cote). o_fact_retur_tinta reads them.
+-- of what is left of the discounts given on them (o_fact_discount_grupe,
+-- tmp_fact_retur_cote, summed by o_fact_retur_tinta). o_fact_retur_tinta
+-- reads them.
 create function o_fact_retur_numara(pfact doc) returns void
 language plpgsql as $$
 declare
@@ -2211,8 +2273,8 @@ begin
                            plinii => f.linii) q;
     insert into tmp_fact_retur_cote
     select f.data_doc, f.tip_doc, f.nr_doc, c.scv_tinta, c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa,
-           c.scv_sursa, c.val, c.val_tva
-      from o_fact_discount_repartizare(f.data_doc, f.tip_doc, f.nr_doc, true) c
+           c.scv_sursa, c.val * cardinality(c.linii), c.val_tva * cardinality(c.linii)
+      from o_fact_discount_grupe(f.data_doc, f.tip_doc, f.nr_doc, true) c
      where c.scv_tinta = any (f.linii);
   end loop;
 end $$;

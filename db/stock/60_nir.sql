@@ -873,12 +873,18 @@ begin
      where p.data_doc = $1 and p.tip_doc = $2 and p.nr_doc = $3;
   end if;
   -- a black copy's discount lines discount the same goods lines as its source's (the lines keep their
-  -- numbers; a part of a cumulated line: the whole line, the copy keeping no sources)
+  -- numbers; a part of a cumulated line: the whole line, the copy keeping no sources; a rule and the lines it
+  -- leaves out as they are)
   if not coalesce($9, false) then
     insert into doc_poz_discount (data_doc, tip_doc, nr_doc, scv, scv_tinta)
     select distinct $1, $2, $3, k.scv, k.scv_tinta
       from doc_poz_discount k
-     where (k.data_doc, k.tip_doc, k.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc) and k.regula is null
+    on conflict do nothing;
+    insert into doc_poz_discount (data_doc, tip_doc, nr_doc, scv, scv_tinta, regula, proc_tva, scv_max)
+    select $1, $2, $3, k.scv, k.scv_tinta, k.regula, k.proc_tva, k.scv_max
+      from doc_poz_discount k
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc) and k.regula is not null
     on conflict do nothing;
   end if;
   -- the split-off lines, each naming the line it reverses, numbered after the copy's lines in their order

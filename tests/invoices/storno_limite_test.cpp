@@ -8,6 +8,7 @@
 #include "support/SessionWait.h"
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace qir;
 using namespace qir::test;
@@ -1578,7 +1579,7 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
 )");
     }
     enum class Note { One, Cumulat, Separat };
-    enum class Cmd { PerVat, PerLine, PerLineHalf, Rebate, Group, SingleVat, Typed, OnNote, OnFirstNotePerVat };
+    enum class Cmd { PerVat, PerLine, PerLineHalf, Rebate, Group, SingleVat, Typed, OnNote, OnFirstNotePerVat, OnBothNotes };
     // The notes of A and B (C, of A's VAT rate, in B's place when asked), discharged, the discount on the note
     // when asked, and RF<k> made from them.
     void notesAndInvoice(const QString& k, Note note, Cmd cmd, const char* aCant = nullptr, const char* aPret = nullptr,
@@ -1597,11 +1598,12 @@ update doc_poz set cant = coalesce(%4, cant), pret = coalesce(%5, pret)
 )")
                             .arg(k, two ? "true" : "false", two ? "5" : "10", aCant ? aCant : "null",
                                  aPret ? aPret : "null", cInPlaceOfB ? "'Retur C', 21" : "'Retur B', 11"));
-        if (cmd == Cmd::OnNote)
+        if (cmd == Cmd::OnNote || cmd == Cmd::OnBothNotes)
             db().execScript(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, "
-                                           "proc_tva) values ('2026-11-02', 'AVZ_C', 'RA%1', 9, 'Discount client TVA "
-                                           "21', 'BUC', -1, 50, 21);")
-                                .arg(k));
+                                           "proc_tva) select '2026-11-02', 'AVZ_C', n, 9, 'Discount client TVA 21', "
+                                           "'BUC', -1, 50, 21 from unnest(array['RA%1'] || case when %2 then "
+                                           "array['RB%1'] else array[]::text[] end) n;")
+                                .arg(k, cmd == Cmd::OnBothNotes && two ? "true" : "false"));
         if (cmd == Cmd::OnFirstNotePerVat)
             db().exec("select o_gen_discount_poz_separate('2026-11-02', 'AVZ_C', :n, 10, 'QIR')",
                       {{"n", Value("RA" + k)}});
@@ -1661,6 +1663,7 @@ on conflict do nothing;
             break;
         case Cmd::OnNote:
         case Cmd::OnFirstNotePerVat:
+        case Cmd::OnBothNotes:
             break;
         }
     }
@@ -1765,6 +1768,9 @@ TEST_P(StornoDouaCoteSferturiTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOn
          "-277.5000", "822", "-519.5000", "580"},
         {"the first note only, 10 % per VAT rate on it", C::OnFirstNotePerVat, "1102.0000", "-272.2500", "829.75",
          "-249.7500", "852.25", "-522.0000", "580"},
+        // each note's typed line discounts its own A (cumulat: the part of A that came from it), 60.50 each
+        {"a discount line of 50 at 21 % typed on each note", C::OnBothNotes, "1039.0000", "-242.0000", "797",
+         "-277.5000", "761.5", "-519.5000", "519.5"},
     };
     for (const N n : {N::Cumulat, N::Separat}) {
         const QString f = n == N::Cumulat ? "two notes cumulat, " : "two notes separat, ";
@@ -1913,6 +1919,191 @@ TEST_F(StornoDouaCoteTest, ABlackCopyOwesLineByLineWhatItsSourceOwes) {
     const QString source = db().scalar(owes, {{"d", Value(QDate(2026, 11, 3))}, {"n", Value("RFB1")}}).asString();
     EXPECT_TRUE(source.contains(":272.25") && source.contains(":302.5")) << source.toStdString();
     EXPECT_EQ(db().scalar(owes, {{"d", Value(QDate(2026, 11, 5))}, {"n", Value("BC1")}}).asString(), source);
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// A discount line typed by hand discounts the goods of its VAT rate (all
+// the goods when none has it) as they are when its transaction ends,
+// recorded as one rule row: RF of A 10 x 50 at 21 % and B 10 x 50 at 11 %
+// with a discount line of 50 typed at 21 % (60.50 with VAT). A goods line
+// changed afterwards, in a transaction of its own, keeps the discount it
+// had: one added (or written under the number of one deleted) or re-rated
+// into its rate is not discounted, one re-rated out of it still is, one
+// deleted leaves it to the others (by hand: two lines of 605.00 share it as
+// 30.25 each, 574.75 owed; 10 x 50 at 11 % then owes 524.75). What the lines
+// owe adds up to the invoice, and the red copy of it (its discount line
+// given back) leaves nothing owed, or after a credit of 4 pieces of A at
+// what they owe (45 a piece: 217.80), the rest.
+TEST_F(StornoDouaCoteTest, ATypedDiscountKeepsTheGoodsItWasTypedForWhateverChangesAfter) {
+    db().execScript("insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur D', 'BUC', 9, true) "
+                    "on conflict do nothing");
+    struct Row {
+        const char* what;
+        const char* lines; // RF's lines besides A (1) and B (2), then the discount line (3) at rate %2
+        const char* rate;
+        const char* before; // what each line owes
+        const char* after; // the change, in a transaction of its own
+        const char* owed; // what each line owes then
+        const char* credit = nullptr; // a price a piece of a credit of 4 of A before the red copy
+    };
+    const char* c = "('2026-11-03', 'FactCI', 'RF%1', 4, 'Retur C', 'BUC', 10, 50, 21), ";
+    const char* addC = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                       "('2026-11-03', 'FactCI', 'RF%1', 4, 'Retur C', 'BUC', 10, 50, 21)";
+    const std::vector<Row> rows{
+        {"a goods line of its rate added", "", "21", "1:544.5 2:555", addC, "1:544.5 2:555 4:605"},
+        {"a goods line of its rate added, then 4 of A credited and the red copy of the rest", "", "21",
+         "1:544.5 2:555", addC, "1:544.5 2:555 4:605", "45"},
+        {"a goods line of its rate deleted", c, "21", "1:574.75 2:555 4:574.75",
+         "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 4", "1:544.5 2:555"},
+        {"a goods line deleted and another written under its number", c, "21", "1:574.75 2:555 4:574.75",
+         "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 4; "
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+         "('2026-11-03', 'FactCI', 'RF%1', 4, 'Retur C', 'BUC', 10, 50, 21)",
+         "1:544.5 2:555 4:605"},
+        {"a goods line re-rated into its rate", "", "21", "1:544.5 2:555",
+         "update doc_poz set proc_tva = 21 where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 2",
+         "1:544.5 2:605"},
+        {"a goods line re-rated out of its rate", c, "21", "1:574.75 2:555 4:574.75",
+         "update doc_poz set proc_tva = 11 where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 4",
+         "1:574.75 2:555 4:524.75"},
+        {"the last goods line of its rate re-rated", "", "21", "1:544.5 2:555",
+         "update doc_poz set proc_tva = 11 where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 1",
+         "1:494.5 2:555"},
+        // 50 at 9 % (54.50) on A and B alike (27.25 each)
+        {"a rate no goods have: all the goods, then goods of that rate added", "", "9", "1:577.75 2:527.75",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+         "('2026-11-03', 'FactCI', 'RF%1', 4, 'Retur D', 'BUC', 10, 10, 9)",
+         "1:577.75 2:527.75 4:109"},
+    };
+    const QString owes = "select string_agg(scv || ':' || trim_scale(datorat), ' ' order by scv) "
+                         "from o_fact_datorat('2026-11-03', 'FactCI', :k)";
+    const QString sums = "select trim_scale(sum(datorat)) = trim_scale(d.val_mon) from o_fact_datorat('2026-11-03', "
+                         "'FactCI', :k), doc d where d.tip_doc = 'FactCI' and d.nr_doc = :k group by d.val_mon";
+    int i = 0;
+    for (const Row& r : rows) {
+        const QString k = QStringLiteral("G%1").arg(++i);
+        const Params key{{"k", Value("RF" + k)}};
+        SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(r.what), k).toStdString());
+        db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-03', 'FactCI', 'RF%1', 1, 'Retur A', 'BUC', 10, 50, 21),
+  ('2026-11-03', 'FactCI', 'RF%1', 2, 'Retur B', 'BUC', 10, 50, 11), %3
+  ('2026-11-03', 'FactCI', 'RF%1', 3, 'Discount client TVA 21', 'BUC', -1, 50, %2);
+)")
+                            .arg(k, QString::fromLatin1(r.rate), QString::fromLatin1(r.lines).arg(k)));
+        // one row records the discount line's goods, whatever their number
+        EXPECT_EQ(db().scalar("select count(*) from doc_poz_discount where tip_doc = 'FactCI' and nr_doc = :k", key)
+                      .asInt(),
+                  1);
+        EXPECT_EQ(db().scalar(owes, key).asString(), QString::fromLatin1(r.before));
+        EXPECT_EQ(script(QString::fromLatin1(r.after).arg(k)), "");
+        EXPECT_EQ(db().scalar(owes, key).asString(), QString::fromLatin1(r.owed));
+        EXPECT_TRUE(db().scalar(sums, key).asBool());
+        if (r.credit) EXPECT_EQ(script(tastata("4", r.credit).arg(k)), "");
+        EXPECT_EQ(script(copie().arg(k)), "");
+        EXPECT_EQ(net(k), "0");
+        EXPECT_EQ(moneyViolations(db()).filter(QRegularExpression(QStringLiteral("[A-Z]%1\\b").arg(k))),
+                  QStringList());
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// When the goods a discount line is spread over change (one of them
+// deleted, its value lowered, the discount raised),
+// the shares of the other lines move, and a line credited in full before
+// would be credited past what it owes: refused, naming it and its credit.
+// RF: A and C 10 x 50 at 21 % sharing a discount of 50 typed at 21 %, each
+// owing 574.75, and B 10 x 50 at 11 %; A credited 574.75 (-1 x 475 naming
+// it). Twin: A credited
+// 544.50 (-1 x 450), what it owes once C's share is its own: every change
+// passes.
+TEST_F(StornoDouaCoteTest, ALineCreditedInFullIsNotLeftOwingLessWhenTheDiscountMovesOntoIt) {
+    const QString refusal = "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu valoarea "
+                            "574.75, peste valoarea datorata (%2): stornata deja prin FactCI nr RT%1 din 04.11.2026!";
+    struct Row {
+        const char* what;
+        const char* change;
+        const char* owed; // what A owes after it
+    };
+    const std::vector<Row> rows{
+        {"C deleted", "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 4", "544.5"},
+        {"C's price lowered to 10", "update doc_poz set pret = 10 where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 4",
+         "554.58"},
+        {"the discount raised to 60", "update doc_poz set pret = 60 where tip_doc = 'FactCI' and nr_doc = 'RF%1' and scv = 3",
+         "568.7"},
+    };
+    int i = 0;
+    for (const Row& r : rows) {
+        for (const bool inFull : {true, false}) {
+            const QString k = QStringLiteral("H%1%2").arg(++i).arg(inFull ? "F" : "P");
+            SCOPED_TRACE(QStringLiteral("%1, A credited %2 (%3)")
+                             .arg(QString::fromLatin1(r.what), inFull ? "574.75" : "544.50", k)
+                             .toStdString());
+            db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-03', 'FactCI', 'RF%1', 1, 'Retur A', 'BUC', 10, 50, 21),
+  ('2026-11-03', 'FactCI', 'RF%1', 2, 'Retur B', 'BUC', 10, 50, 11),
+  ('2026-11-03', 'FactCI', 'RF%1', 3, 'Discount client TVA 21', 'BUC', -1, 50, 21),
+  ('2026-11-03', 'FactCI', 'RF%1', 4, 'Retur C', 'BUC', 10, 50, 21);
+)")
+                                .arg(k));
+            ASSERT_EQ(script(tastataLinie("-1", inFull ? "475" : "450").arg(k)), "");
+            const QString change = QString::fromLatin1(r.change).arg(k);
+            EXPECT_EQ(script(change), inFull ? refusal.arg(k, QString::fromLatin1(r.owed)) : QString());
+            EXPECT_EQ(db().scalar("select trim_scale(datorat) from o_fact_datorat('2026-11-03', 'FactCI', :k, 1)",
+                                  {{"k", Value("RF" + k)}})
+                          .asString(),
+                      inFull ? "574.75" : r.owed);
+        }
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// An invoice with a discount line typed every 50 lines (the shape of a long
+// typed or imported invoice) records one row per discount line, not one per
+// goods line of its rate: twice the lines, twice the rows (1,000 lines: 20;
+// 2,000: 40). Its lines still owe what it bills, and each discount line's
+// shares add up to it.
+TEST_F(StornoDouaCoteTest, ADiscountTypedEveryFiftyLinesRecordsRowsInProportionToTheLines) {
+    std::map<int, int> rows;
+    for (const int n : {1000, 2000}) {
+        const QString nr = QStringLiteral("RFP%1").arg(n);
+        const Params p{{"k", Value(nr)}, {"n", Value(qint64(n))}};
+        db().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) "
+                  "values ('2026-11-03', 'FactCI', :k, 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern')",
+                  p);
+        db().exec("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                  "select '2026-11-03', 'FactCI', :k, i, case when i % 50 = 0 then 'Discount client TVA 21' "
+                  "when i % 3 = 0 then 'Retur B' else 'Retur A' end, 'BUC', case when i % 50 = 0 then -1 else 1 + i % 9 end, "
+                  "case when i % 50 = 0 then 2 + i % 7 else 10.125 + i % 7 end, "
+                  "case when i % 50 = 0 then (array[21, 11])[i / 50 % 2 + 1] when i % 3 = 0 then 11 else 21 end "
+                  "from generate_series(1, cast(:n as integer)) i",
+                  p);
+        rows[n] = db().scalar("select count(*) from doc_poz_discount where tip_doc = 'FactCI' and nr_doc = :k", p)
+                      .asInt();
+        EXPECT_EQ(db().scalar("select trim_scale(sum(datorat)) from o_fact_datorat('2026-11-03', 'FactCI', :k)", p)
+                      .asString(),
+                  db().scalar("select trim_scale(val_mon) from doc where tip_doc = 'FactCI' and nr_doc = :k", p)
+                      .asString());
+        EXPECT_EQ(db().scalar("select count(*) from doc_poz p left join (select scv, sum(val) as v, sum(val_tva) as vt "
+                              "from o_fact_discount_cote('2026-11-03', 'FactCI', :k) group by scv) c using (scv) "
+                              "where p.tip_doc = 'FactCI' and p.nr_doc = :k and p.cant < 0 "
+                              "and (c.v is distinct from abs(round(p.cant * p.pret, 2)) "
+                              "or c.vt is distinct from abs(round(p.cant * p.pret, 2) + round(p.cant * p.pret * "
+                              "p.proc_tva / 100, 2)))",
+                              p)
+                      .asInt(),
+                  0);
+    }
+    EXPECT_EQ(rows[1000], 20);
+    EXPECT_LE(rows[2000], 2 * rows[1000]);
     EXPECT_EQ(moneyViolations(db()), QStringList());
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }

@@ -63,7 +63,10 @@
 //  * each discount line (a line of negative value crediting nothing, on an
 //    invoice billing goods) discounts goods lines of its invoice, whole or
 //    the part of a cumulated line one source line brought, all of them
-//    there; its value without VAT and with VAT, each spread over them in
+//    there (named by doc_poz_discount's rows, or by the rule a row gives:
+//    the goods of a VAT rate, or all the goods, among the lines numbered up
+//    to the rule's last, but for the lines a row names or leaves out); its
+//    value without VAT and with VAT, each spread over them in
 //    proportion to their value without VAT (a part: its quantity at the
 //    line's price; to the cent) in cents of the invoice's currency by
 //    largest remainder (each floored to the cent, the cents left one each to
@@ -262,8 +265,8 @@ inline bool haveDiscountTargets(Connection& c) {
 inline QString noDiscountTargetsSql() {
     return QStringLiteral("select null::date as data_doc, null::varchar as tip_doc, null::varchar as nr_doc, "
                           "null::integer as scv, null::integer as scv_tinta, null::date as data_doc_sursa, "
-                          "null::varchar as tip_doc_sursa, null::varchar as nr_doc_sursa, null::integer as scv_sursa "
-                          "where false");
+                          "null::varchar as tip_doc_sursa, null::varchar as nr_doc_sursa, null::integer as scv_sursa, "
+                          "null::varchar as regula, null::numeric as proc_tva, null::integer as scv_max where false");
 }
 
 // `e`, an amount in the currency of the row `from` (its columns m, the
@@ -497,6 +500,24 @@ with f as (
          - coalesce((select case when f.fara_tva then d.v else d.vt end from cdisc d
                       where (d.f_data, d.f_tip, d.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0) as stornat
     from f
+), dk as (
+  -- the rows of doc_poz_discount: a goods line named (regula null), a rule, or a line its rule leaves out
+  select t.* from doc_poz_discount t
+), dr as materialized (
+  -- each discount line's goods: named by its rows, or given by its rule: the goods of a VAT rate ('cota'), or all
+  -- the goods ('toate'), among the lines numbered up to scv_max, but for the lines a row names or leaves out
+  -- ('fara')
+  select t.data_doc, t.tip_doc, t.nr_doc, t.scv, t.scv_tinta, t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa,
+         t.scv_sursa
+    from dk t where t.regula is null
+  union all
+  select k.data_doc, k.tip_doc, k.nr_doc, k.scv, x.scv, null, null, null, null
+    from dk k
+    join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc) and x.scv <= k.scv_max
+   where k.regula in ('cota', 'toate') and x.cant > 0 and coalesce(x.pret, 0) >= 0
+     and (k.regula = 'toate' or x.proc_tva is not distinct from k.proc_tva)
+     and not exists (select from dk e where (e.data_doc, e.tip_doc, e.nr_doc, e.scv, e.scv_tinta)
+                                            = (k.data_doc, k.tip_doc, k.nr_doc, k.scv, x.scv))
 ), dl as (
   -- an invoice's own discount lines (of negative value, crediting nothing, on an invoice billing goods), their
   -- value and value with VAT, and what the lines of positive value naming them give back of them (a red copy's
@@ -520,12 +541,15 @@ with f as (
          t.scv_sursa, b.scv is not null and (t.tip_doc_sursa is null or u.cota is not null) as gasit,
          coalesce()") + lineValueSql("case when t.tip_doc_sursa is null then b.cant else u.cota end", "b.pret")
                             + QStringLiteral(R"(, 0) as w
-    from doc_poz_discount t
+    from dr t
     join dl on (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
-    left join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv_tinta)
-                     and b.facturata
+    -- (the billed line read by its key: an invoice may have thousands of targets)
+    left join lateral (select b.scv, b.cant, abs(coalesce(b.pret, 0)) as pret from doc_poz b
+                        where (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv_tinta)
+                          and b.cant > 0 and coalesce(b.pret, 0) >= 0) b on true
     left join lateral (select sum(s.cota) as cota from bs s
-                        where (s.data_doc, s.tip_doc, s.nr_doc, s.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv_tinta)
+                        where t.tip_doc_sursa is not null
+                          and (s.data_doc, s.tip_doc, s.nr_doc, s.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv_tinta)
                           and (s.s_data, s.s_tip, s.s_nr, s.s_scv)
                               = (t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa, t.scv_sursa)) u on true
 ), dw as (
