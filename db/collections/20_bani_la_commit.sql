@@ -10,7 +10,7 @@
 -- invoice's row is locked (for update: another session's change of it is
 -- waited for and read as committed) and then:
 --   * the storno links' limits, with their own texts (o_doc_dimin_valoare_refuz,
---     db/invoices/66_storno_limite.sql);
+--     db/invoices/66a_diminuari_legaturi.sql);
 --   * every valid settlement is of a financial document of the invoice's
 --     partner, and one in another currency is changed at a rate: the same
 --     amount on both sides of two currencies whose rates differ ("100 lei

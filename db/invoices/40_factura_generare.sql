@@ -120,7 +120,7 @@ create table if not exists doc_generare_antet (
 -- generation that cumulates writes them (o_gen_fact_scrie_pozitii,
 -- o_cmdc_fact_din_avize); what the returns of those note lines credited
 -- counts against the line (o_fact_stornare,
--- db/invoices/66_storno_limite.sql). The rows go with the line, and when
+-- db/invoices/66c_storno_numarare.sql). The rows go with the line, and when
 -- its *_initial are changed or cleared (it no longer names its sources).
 create table if not exists doc_poz_surse (
   data_doc date not null,
@@ -321,7 +321,7 @@ $$;
 -- A returned note line (a return's line, a note's red copy) already
 -- invoiced is credited at exactly what its billed line still owes for those
 -- goods (o_fact_pret_retur, then o_fact_retur_exact, which may split off a
--- line to land on the cent; db/invoices/66_storno_limite.sql), else at the
+-- line to land on the cent; db/invoices/66g_retur_tinta.sql), else at the
 -- note's own price.
 -- Returns the number of lines written.
 create or replace function o_gen_fact_scrie_pozitii(pfact doc, pcumulat boolean) returns integer

@@ -49,7 +49,7 @@
 --                                                    'toate')
 -- What each goods line's share is and what each billed line owes is one
 -- count (o_fact_discount_cote, o_fact_datorat,
--- db/invoices/66_storno_limite.sql).
+-- db/invoices/66b_storno_valori.sql).
 create table if not exists doc_poz_discount (
   data_doc date not null,
   tip_doc varchar(7) not null,

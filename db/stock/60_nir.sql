@@ -596,7 +596,7 @@ end $$;
 -- invoice returns to the lots its invoice took, at their value.
 -- A red copy of a client invoice reverses exactly what is left of it by the
 -- one count of what its credits reversed (o_fact_stornare, its credit lines
--- left out: the copy reverses them too; db/invoices/66_storno_limite.sql).
+-- left out: the copy reverses them too; db/invoices/66c_storno_numarare.sql).
 -- Of an invoice nothing credited yet it is its whole negation: its goods at
 -- their prices and its own discount lines given back, line by line. Once
 -- something credited it, each billed line with goods left is credited
@@ -648,7 +648,7 @@ declare
 begin
   -- the documents a red invoice's lines were made from before it: their
   -- returns' red invoices count against the same goods (the check at
-  -- commit, db/invoices/66_storno_limite.sql, takes them in this order)
+  -- commit, db/invoices/66d_storno_refuz.sql, takes them in this order)
   if coalesce($9, false) and $5 in ('FactCI', 'FactCE') then
     perform 1 from doc d
      where (d.data_doc, d.tip_doc, d.nr_doc) in (select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa
