@@ -1563,6 +1563,19 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
 // generated passes.
 class StornoDouaCoteTest : public StornoReturTest {
 protected:
+    // The discount lines of the invoice FactCI nr of 03.11.2026 whose shares
+    // over the goods do not add up to the line, in value and with VAT.
+    int discountLinesNotSpreadExactly(const QString& nr) {
+        return db().scalar("select count(*) from doc_poz p left join (select scv, sum(val) as v, sum(val_tva) as vt "
+                           "from o_fact_discount_cote('2026-11-03', 'FactCI', :k) group by scv) c using (scv) "
+                           "where p.tip_doc = 'FactCI' and p.nr_doc = :k and p.cant < 0 "
+                           "and (c.v is distinct from abs(round(p.cant * p.pret, 2)) "
+                           "or c.vt is distinct from abs(round(p.cant * p.pret, 2) + round(p.cant * p.pret * "
+                           "p.proc_tva / 100, 2)))",
+                           {{"k", Value(nr)}})
+            .asInt();
+    }
+
     void SetUp() override {
         StornoReturTest::SetUp();
         db().execScript(R"(
@@ -1833,15 +1846,7 @@ TEST_P(StornoDouaCoteSferturiTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOn
                   db().scalar("select trim_scale(val_mon)::text from doc where tip_doc = 'FactCI' and nr_doc = :k",
                               {{"k", Value("RF" + key)}})
                       .asString());
-        EXPECT_EQ(db().scalar("select count(*) from doc_poz p left join (select scv, sum(val) as v, sum(val_tva) as vt "
-                              "from o_fact_discount_cote('2026-11-03', 'FactCI', :k) group by scv) c using (scv) "
-                              "where p.tip_doc = 'FactCI' and p.nr_doc = :k and p.cant < 0 "
-                              "and (c.v is distinct from abs(round(p.cant * p.pret, 2)) "
-                              "or c.vt is distinct from abs(round(p.cant * p.pret, 2) + round(p.cant * p.pret * "
-                              "p.proc_tva / 100, 2)))",
-                              {{"k", Value("RF" + key)}})
-                      .asInt(),
-                  0);
+        EXPECT_EQ(discountLinesNotSpreadExactly("RF" + key), 0);
         for (const Step& st : r.steps) {
             SCOPED_TRACE(st.sql.arg(key).trimmed().toStdString());
             EXPECT_EQ(script(st.sql.arg(key)), withRow(st.refusal, key));
@@ -2092,15 +2097,7 @@ TEST_F(StornoDouaCoteTest, ADiscountTypedEveryFiftyLinesRecordsRowsInProportionT
                       .asString(),
                   db().scalar("select trim_scale(val_mon) from doc where tip_doc = 'FactCI' and nr_doc = :k", p)
                       .asString());
-        EXPECT_EQ(db().scalar("select count(*) from doc_poz p left join (select scv, sum(val) as v, sum(val_tva) as vt "
-                              "from o_fact_discount_cote('2026-11-03', 'FactCI', :k) group by scv) c using (scv) "
-                              "where p.tip_doc = 'FactCI' and p.nr_doc = :k and p.cant < 0 "
-                              "and (c.v is distinct from abs(round(p.cant * p.pret, 2)) "
-                              "or c.vt is distinct from abs(round(p.cant * p.pret, 2) + round(p.cant * p.pret * "
-                              "p.proc_tva / 100, 2)))",
-                              p)
-                      .asInt(),
-                  0);
+        EXPECT_EQ(discountLinesNotSpreadExactly(nr), 0);
     }
     EXPECT_EQ(rows[1000], 20);
     EXPECT_LE(rows[2000], 2 * rows[1000]);
