@@ -504,19 +504,48 @@ select greatest(coalesce((select sum(case when vfara_tva then r.val else r.val_t
 end $$;
 
 -- Whether a line may have credits: a line names it, or a line of negative
--- value (a return, a credit) names one of its source lines.
+-- value (a return, a credit) names one of its source lines (o_fact_surse:
+-- a cumulated line's, else its own). Each source looked up by its key: the
+-- check at commit asks it for every line of the invoice written, whose
+-- sources the planner guessed few and whose credits it then joined by
+-- reading every line of every document, once per line.
 create function o_doc_poz_poate_fi_stornata(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
 returns boolean
 language plpgsql stable as $$
+declare
+  l doc_poz;
+  u record;
+  vsurse boolean := false;
 begin
-  return exists (select from doc_poz x
-                  where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
-                        = (pdata_doc, ptip_doc, pnr_doc, pscv))
-      or exists (select from o_fact_surse(pdata_doc, ptip_doc, pnr_doc, pscv) u
-                   join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
-                                     = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
-                  where x.cant < 0 or x.pret < 0);
+  if exists (select from doc_poz x
+              where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                    = (pdata_doc, ptip_doc, pnr_doc, pscv)) then
+    return true;
+  end if;
+  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  if not found or not (l.cant > 0 and coalesce(l.pret, 0) >= 0) then
+    return false;
+  end if;
+  for u in select s.data_doc_sursa, s.tip_doc_sursa, s.nr_doc_sursa, s.scv_sursa from doc_poz_surse s
+            where (s.data_doc, s.tip_doc, s.nr_doc, s.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv) loop
+    vsurse := true;
+    if o_doc_poz_sursa_creditata(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa) then
+      return true;
+    end if;
+  end loop;
+  return not vsurse and l.tip_doc_initial is not null and l.tip_doc_initial not in ('FactCI', 'FactCE')
+     and o_doc_poz_sursa_creditata(l.data_doc_initial, l.tip_doc_initial, l.nr_doc_initial, l.scv_initial);
 end $$;
+
+-- Whether a line of negative value (a return, a credit) names the source line pdata_doc ...
+create function o_doc_poz_sursa_creditata(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns boolean
+language sql stable as $$
+  select exists (select from doc_poz x
+                  where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                        = (pdata_doc, ptip_doc, pnr_doc, pscv)
+                    and (x.cant < 0 or x.pret < 0))
+$$;
 
 -- A client invoice's lines that may be its own discount lines (of negative
 -- value, naming no client invoice's line: o_fact_poz_e_discount), by

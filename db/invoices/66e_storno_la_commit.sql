@@ -55,10 +55,13 @@ begin
   if ptip_doc in ('FactCI', 'FactCE') and pcant > 0 and coalesce(ppret, 0) >= 0 then
     return next row(pdata_doc, ptip_doc, pnr_doc, pscv)::o_doc_poz_cheie;
   end if;
-  if o_fact_poz_e_discount(ptip_doc, pcant, ppret, pdata_i, ptip_i, pnr_i, pscv_i) then
-    -- one of its invoice's own discount lines: the invoice as a whole
-    return next row(pdata_doc, ptip_doc, pnr_doc, 0)::o_doc_poz_cheie;
-    return;
+  if ptip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(pcant, ppret) then
+    -- (asked only of a line of negative value: what asks whether it is a discount line is a query)
+    if o_fact_poz_e_discount(ptip_doc, pcant, ppret, pdata_i, ptip_i, pnr_i, pscv_i) then
+      -- one of its invoice's own discount lines: the invoice as a whole
+      return next row(pdata_doc, ptip_doc, pnr_doc, 0)::o_doc_poz_cheie;
+      return;
+    end if;
   end if;
   if pnr_i is null then
     return;
@@ -189,19 +192,28 @@ begin
   end if;
   -- a goods line changed or deleted, or a discount line written or changed, of a client invoice: the shares of
   -- its discount lines may move onto its other lines (scv -1; whether it has any is read once, at commit: read
-  -- for each line, a deletion of many lines read the dead ones again for each)
-  vl := vl || array(select row(x.data_doc, x.tip_doc, x.nr_doc, -1)::o_doc_poz_cheie
-                      from (select new.data_doc, new.tip_doc, new.nr_doc, new.cant, new.pret, new.data_doc_initial,
-                                   new.tip_doc_initial, new.nr_doc_initial, new.scv_initial
-                             where tg_op <> 'DELETE'
-                            union
-                            select old.data_doc, old.tip_doc, old.nr_doc, old.cant, old.pret, old.data_doc_initial,
-                                   old.tip_doc_initial, old.nr_doc_initial, old.scv_initial
-                             where tg_op <> 'INSERT') x
-                     where x.tip_doc in ('FactCI', 'FactCE')
-                       and ((tg_op <> 'INSERT' and x.cant > 0 and coalesce(x.pret, 0) >= 0)
-                            or o_fact_poz_e_discount(x.tip_doc, x.cant, x.pret, x.data_doc_initial, x.tip_doc_initial,
-                                                     x.nr_doc_initial, x.scv_initial)));
+  -- for each line, a deletion of many lines read the dead ones again for each). Asked in steps, so that a goods
+  -- line written (the lines of a generation, of an import) costs no more than its tests.
+  if tg_op <> 'DELETE' and new.tip_doc in ('FactCI', 'FactCE') then
+    if tg_op <> 'INSERT' and new.cant > 0 and coalesce(new.pret, 0) >= 0 then
+      vl := vl || row(new.data_doc, new.tip_doc, new.nr_doc, -1)::o_doc_poz_cheie;
+    elsif o_doc_poz_e_credit(new.cant, new.pret) then
+      if o_fact_poz_e_discount(new.tip_doc, new.cant, new.pret, new.data_doc_initial, new.tip_doc_initial,
+                               new.nr_doc_initial, new.scv_initial) then
+        vl := vl || row(new.data_doc, new.tip_doc, new.nr_doc, -1)::o_doc_poz_cheie;
+      end if;
+    end if;
+  end if;
+  if tg_op <> 'INSERT' and old.tip_doc in ('FactCI', 'FactCE') then
+    if old.cant > 0 and coalesce(old.pret, 0) >= 0 then
+      vl := vl || row(old.data_doc, old.tip_doc, old.nr_doc, -1)::o_doc_poz_cheie;
+    elsif o_doc_poz_e_credit(old.cant, old.pret) then
+      if o_fact_poz_e_discount(old.tip_doc, old.cant, old.pret, old.data_doc_initial, old.tip_doc_initial,
+                               old.nr_doc_initial, old.scv_initial) then
+        vl := vl || row(old.data_doc, old.tip_doc, old.nr_doc, -1)::o_doc_poz_cheie;
+      end if;
+    end if;
+  end if;
   if cardinality(vl) > 0 then
     if tg_op = 'DELETE' then
       perform o_fact_storno_de_verificat(vl, old.data_doc, old.tip_doc, old.nr_doc);
