@@ -10,7 +10,7 @@
 #   --benchmark_filter regular expression, e.g. '/(10000|100000)/' without 1M),
 #   QIR_BENCH_CPUS (the cores the benchmarks are pinned to with taskset,
 #   default the last two; "none" leaves them unpinned).
-# Programs named on the command line are the only ones built.
+# Only benchmark programs are built: those named, else every one of bench/
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QIR_BENCH_BUILD:-$root/build-rel}
@@ -19,9 +19,10 @@ filter=${QIR_BENCH_FILTER:-.}
 # (-O3 brings GCC's false flow warnings inside libstdc++: warnings do not stop
 # this build; the build test.sh runs keeps our code free of them)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQIR_WERROR=OFF -DQIR_HEADER_CHECK=OFF >/dev/null
-targets=()
-[ $# -gt 0 ] && targets=(--target "$@")
-cmake --build "$build" -j"${QIR_BENCH_JOBS:-4}" "${targets[@]}" >/dev/null
+names=("$@")
+[ ${#names[@]} -eq 0 ] && names=($(cd "$root/bench" && ls *.cpp | sed 's/\.cpp$//'))
+# only the benchmark programs (the whole tree in Release would build every test program too)
+cmake --build "$build" -j"${QIR_BENCH_JOBS:-4}" --target "${names[@]}" >/dev/null
 cpus=${QIR_BENCH_CPUS:-$(( $(nproc) - 2 )),$(( $(nproc) - 1 ))}
 pin=()
 [ "$cpus" != none ] && pin=(taskset -c "$cpus")
@@ -31,8 +32,6 @@ export QIR_BENCH_PORT=$(sed -n 's/^port=//p' "$build/benchpg/env")
 export QIR_BENCH_SOCKET=$(sed -n 's/^socket=//p' "$build/benchpg/env")
 export QIR_BENCH_ADMIN=$(sed -n 's/^admin=//p' "$build/benchpg/env")
 export QIR_BENCH_DB=qir_template QT_QPA_PLATFORM=offscreen
-names=("$@")
-[ ${#names[@]} -eq 0 ] && names=($(cd "$root/bench" && ls *.cpp | sed 's/\.cpp$//'))
 out=$build/bench-results
 mkdir -p "$out"
 # a run of some programs replaces their results; the table shows every program's last run

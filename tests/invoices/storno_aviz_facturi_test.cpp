@@ -302,4 +302,75 @@ TEST_F(StornoAvizFacturiTest, TwoReturnsOfOneInvoicesNotesAtOnceBothPass) {
     }
 }
 
+// Whether a billed line may have credits, which lets the check at commit
+// pass over a line nothing credits, read on each of its roads: a line of
+// one note (through its note's line), a "cumulat" line (through each of its
+// notes' lines, the second one too), a line a credit names itself; never a
+// line nothing credits, a line that is gone or a discount line.
+TEST_F(StornoAvizFacturiTest, ABilledLineMayHaveCreditsOnEachOfItsRoads) {
+    note("PA", 5);
+    note("PB", 5);
+    note("PC", 5);
+    note("PD", 5);
+    invoiceFromNote("PF1", "PA");
+    invoiceFromNote("PF4", "PD");
+    invoiceHeader("PF2", "2026-11-03");
+    db().exec("select o_gen_factura_din_surse('2026-11-03', 'FactCI', 'PF2', 'cumulat', "
+              "'[{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"PB\"}, "
+              "{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"PC\"}]'::jsonb)");
+    ASSERT_EQ(db().scalar("select count(*) from doc_poz_surse where nr_doc = 'PF2' and scv = 1").asInt64(), 2);
+    // a discount line on the first invoice
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-03', 'FactCI', 'PF1', 2, 'Retur N', 'BUC', -1, 5, 21)");
+    // q pieces of a note back by a return note (no red invoice yet)
+    auto giveBack = [&](const QString& aviz, const QString& nr, int q) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+                         "moneda, curs) values ('2026-11-04', 'AVZ_C', :n, 'QIR', 'QIR', 'Client Note', 'SN', 'Lei', 1)",
+                         {{"n", Value(nr)}});
+        db().exec("select o_aviz_retur_candidati('AVZ_C', 'Client Note')");
+        db().execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = :a) where session_key = "
+                         "qir_session_key()",
+                         {{"a", Value(aviz)}});
+        db().exec("select o_aviz_retur_loturi()");
+        db().execCommand("update temp_genavzretur set cant_retur = :q where session_key = qir_session_key()",
+                         {{"q", Value(q)}});
+        db().exec("select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', :r)", {{"r", Value(nr)}});
+    };
+    auto may = [&](const char* nr, int scv) {
+        return db()
+            .scalar("select o_doc_poz_poate_fi_stornata('2026-11-03', 'FactCI', :n, :s)",
+                    {{"n", Value(QString::fromLatin1(nr))}, {"s", Value(scv)}})
+            .asBool();
+    };
+    enum Step { Nothing, SecondNote, SingleNote, TypedCredit };
+    const struct {
+        Step step;
+        const char* after;
+        bool single, cumulated, named;
+    } steps[] = {
+        {Nothing, "nothing credits them", false, false, false},
+        {SecondNote, "a return of the cumulated line's second note", false, true, false},
+        {SingleNote, "a return of the single note", true, true, false},
+        {TypedCredit, "a typed credit naming the line", true, true, true},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.after);
+        if (st.step == SecondNote) giveBack("PC", "PRC", 2);
+        if (st.step == SingleNote) giveBack("PA", "PRA", 1);
+        if (st.step == TypedCredit) {
+            invoiceHeader("PF3", "2026-11-04");
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
+                             "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-04', "
+                             "'FactCI', 'PF3', 1, 'Retur N', 'BUC', -1, 50, 21, '2026-11-03', 'FactCI', 'PF4', 1)");
+        }
+        EXPECT_EQ(may("PF1", 1), st.single);
+        EXPECT_EQ(may("PF2", 1), st.cumulated);
+        EXPECT_EQ(may("PF4", 1), st.named);
+        EXPECT_FALSE(may("PF2", 9)); // no such line
+        EXPECT_FALSE(may("PF1", 2)); // its discount line
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 } // namespace
