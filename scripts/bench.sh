@@ -7,7 +7,8 @@
 #   scripts/bench.sh [benchmark-program ...]   (default: all)
 # Settings: QIR_BENCH_BUILD (build folder, default build-rel),
 #   QIR_BENCH_REPS (repetitions, default 5), QIR_BENCH_FILTER (a
-#   --benchmark_filter regular expression, e.g. '/(10000|100000)/' without 1M),
+#   --benchmark_filter POSIX regular expression, or one led by '-' that
+#   leaves out what it matches: '-/1000000/' runs all but the 1M rows),
 #   QIR_BENCH_CPUS (the cores the benchmarks are pinned to with taskset,
 #   default the last two; "none" leaves them unpinned).
 # Only benchmark programs are built: those named, else every one of bench/
