@@ -167,6 +167,28 @@ begin
      and (q.nr_doc_x is null or (q.data_doc_x, q.tip_doc_x, q.nr_doc_x) = (q.data_doc, q.tip_doc, q.nr_doc));
 end $$;
 
+-- Whether a client invoice's line (its values: as written, or as it was or
+-- is after a change, pschimbata) may move the shares of its invoice's
+-- discount lines onto its other lines: a goods line changed or deleted, a
+-- discount line written, changed or deleted. Asked in steps, so that a goods
+-- line written (the lines of a generation, of an import) asks nothing of its
+-- invoice: whether a line is a discount line is a query.
+create function o_fact_poz_muta_discounturi(ptip_doc text, pcant numeric, ppret numeric, pdata_i date, ptip_i text,
+                                            pnr_i text, pscv_i integer, pschimbata boolean) returns boolean
+language plpgsql stable as $$
+begin
+  if coalesce(ptip_doc, '') not in ('FactCI', 'FactCE') then
+    return false;
+  end if;
+  if pcant > 0 and coalesce(ppret, 0) >= 0 then
+    return pschimbata;
+  end if;
+  if not o_doc_poz_e_credit(pcant, ppret) then
+    return false;
+  end if;
+  return o_fact_poz_e_discount(ptip_doc, pcant, ppret, pdata_i, ptip_i, pnr_i, pscv_i);
+end $$;
+
 -- A line changed (its old and its new values: both may move credits).
 create function o_doc_poz_storno_verifica() returns trigger
 language plpgsql as $$
@@ -190,29 +212,17 @@ begin
                                                     old.pret, old.data_doc_initial, old.tip_doc_initial,
                                                     old.nr_doc_initial, old.scv_initial));
   end if;
-  -- a goods line changed or deleted, or a discount line written or changed, of a client invoice: the shares of
-  -- its discount lines may move onto its other lines (scv -1; whether it has any is read once, at commit: read
-  -- for each line, a deletion of many lines read the dead ones again for each). Asked in steps, so that a goods
-  -- line written (the lines of a generation, of an import) costs no more than its tests.
-  if tg_op <> 'DELETE' and new.tip_doc in ('FactCI', 'FactCE') then
-    if tg_op <> 'INSERT' and new.cant > 0 and coalesce(new.pret, 0) >= 0 then
-      vl := vl || row(new.data_doc, new.tip_doc, new.nr_doc, -1)::o_doc_poz_cheie;
-    elsif o_doc_poz_e_credit(new.cant, new.pret) then
-      if o_fact_poz_e_discount(new.tip_doc, new.cant, new.pret, new.data_doc_initial, new.tip_doc_initial,
-                               new.nr_doc_initial, new.scv_initial) then
-        vl := vl || row(new.data_doc, new.tip_doc, new.nr_doc, -1)::o_doc_poz_cheie;
-      end if;
-    end if;
+  -- the shares of its invoice's discount lines may move onto its other lines (scv -1; whether it has any is read
+  -- once, at commit: read for each line, a deletion of many lines read the dead ones again for each)
+  if tg_op <> 'DELETE' and o_fact_poz_muta_discounturi(new.tip_doc, new.cant, new.pret, new.data_doc_initial,
+                                                       new.tip_doc_initial, new.nr_doc_initial, new.scv_initial,
+                                                       tg_op = 'UPDATE') then
+    vl := vl || row(new.data_doc, new.tip_doc, new.nr_doc, -1)::o_doc_poz_cheie;
   end if;
-  if tg_op <> 'INSERT' and old.tip_doc in ('FactCI', 'FactCE') then
-    if old.cant > 0 and coalesce(old.pret, 0) >= 0 then
-      vl := vl || row(old.data_doc, old.tip_doc, old.nr_doc, -1)::o_doc_poz_cheie;
-    elsif o_doc_poz_e_credit(old.cant, old.pret) then
-      if o_fact_poz_e_discount(old.tip_doc, old.cant, old.pret, old.data_doc_initial, old.tip_doc_initial,
-                               old.nr_doc_initial, old.scv_initial) then
-        vl := vl || row(old.data_doc, old.tip_doc, old.nr_doc, -1)::o_doc_poz_cheie;
-      end if;
-    end if;
+  if tg_op <> 'INSERT' and o_fact_poz_muta_discounturi(old.tip_doc, old.cant, old.pret, old.data_doc_initial,
+                                                       old.tip_doc_initial, old.nr_doc_initial, old.scv_initial,
+                                                       true) then
+    vl := vl || row(old.data_doc, old.tip_doc, old.nr_doc, -1)::o_doc_poz_cheie;
   end if;
   if cardinality(vl) > 0 then
     if tg_op = 'DELETE' then

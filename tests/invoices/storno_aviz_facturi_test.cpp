@@ -63,6 +63,12 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN');
     // c, in the transaction it is in.
     static void returnAndRedInvoice(Connection& c, const QString& aviz, const QString& nr, const QString& red,
                                     int q) {
+        returnNote(c, aviz, nr, q);
+        c.exec("select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', :f, '2026-11-04', 'AVZ_C', :r)",
+               {{"f", Value(red)}, {"r", Value(nr)}});
+    }
+    // The return alone (no red invoice).
+    static void returnNote(Connection& c, const QString& aviz, const QString& nr, int q) {
         c.exec("select o_aviz_retur_candidati('AVZ_C', 'Client Note')");
         c.execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = :a) where session_key = "
                       "qir_session_key()",
@@ -71,8 +77,6 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN');
         c.execCommand("update temp_genavzretur set cant_retur = :q where session_key = qir_session_key()",
                       {{"q", Value(q)}});
         c.exec("select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', :r)", {{"r", Value(nr)}});
-        c.exec("select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', :f, '2026-11-04', 'AVZ_C', :r)",
-               {{"f", Value(red)}, {"r", Value(nr)}});
     }
     // The headers of the return note and of its red invoice, saved before the return (the window's road).
     void returnHeaders(const QString& nr, const QString& red) {
@@ -322,20 +326,6 @@ TEST_F(StornoAvizFacturiTest, ABilledLineMayHaveCreditsOnEachOfItsRoads) {
     // a discount line on the first invoice
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
                      "values ('2026-11-03', 'FactCI', 'PF1', 2, 'Retur N', 'BUC', -1, 5, 21)");
-    // q pieces of a note back by a return note (no red invoice yet)
-    auto giveBack = [&](const QString& aviz, const QString& nr, int q) {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
-                         "moneda, curs) values ('2026-11-04', 'AVZ_C', :n, 'QIR', 'QIR', 'Client Note', 'SN', 'Lei', 1)",
-                         {{"n", Value(nr)}});
-        db().exec("select o_aviz_retur_candidati('AVZ_C', 'Client Note')");
-        db().execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = :a) where session_key = "
-                         "qir_session_key()",
-                         {{"a", Value(aviz)}});
-        db().exec("select o_aviz_retur_loturi()");
-        db().execCommand("update temp_genavzretur set cant_retur = :q where session_key = qir_session_key()",
-                         {{"q", Value(q)}});
-        db().exec("select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', :r)", {{"r", Value(nr)}});
-    };
     auto may = [&](const char* nr, int scv) {
         return db()
             .scalar("select o_doc_poz_poate_fi_stornata('2026-11-03', 'FactCI', :n, :s)",
@@ -355,8 +345,14 @@ TEST_F(StornoAvizFacturiTest, ABilledLineMayHaveCreditsOnEachOfItsRoads) {
     };
     for (const auto& st : steps) {
         SCOPED_TRACE(st.after);
-        if (st.step == SecondNote) giveBack("PC", "PRC", 2);
-        if (st.step == SingleNote) giveBack("PA", "PRA", 1);
+        if (st.step == SecondNote) {
+            returnHeaders("PRC", "PIC");
+            returnNote(db(), "PC", "PRC", 2);
+        }
+        if (st.step == SingleNote) {
+            returnHeaders("PRA", "PIA");
+            returnNote(db(), "PA", "PRA", 1);
+        }
         if (st.step == TypedCredit) {
             invoiceHeader("PF3", "2026-11-04");
             db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
